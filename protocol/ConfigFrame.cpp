@@ -1,0 +1,68 @@
+#include "ConfigFrame.h"
+
+#include "RecordLayout.h"
+
+namespace {
+
+const int FrameSize = 66;
+const int FillSize = FrameSize - RecordLayout::RecordOffset - RecordLayout::RecordSize;
+
+int hexValue(QChar c)
+{
+    const ushort u = c.unicode();
+    if (u >= '0' && u <= '9')
+        return u - '0';
+    if (u >= 'A' && u <= 'F')
+        return u - 'A' + 10;
+    if (u >= 'a' && u <= 'f')
+        return u - 'a' + 10;
+    return -1;
+}
+
+// The `width` bytes at byte `offset` of a reply, or false when any of them
+// lies beyond its end or is not a pair of hex digits.
+bool readReplyBytes(const QString &reply, int offset, int width, QByteArray &bytes)
+{
+    if (reply.size() / 2 < offset + width)
+        return false;
+    bytes.resize(width);
+    for (int i = 0; i < width; ++i) {
+        const int high = hexValue(reply.at(2 * (offset + i)));
+        const int low = hexValue(reply.at(2 * (offset + i) + 1));
+        if (high < 0 || low < 0)
+            return false;
+        bytes[i] = char(high * 16 + low);
+    }
+    return true;
+}
+
+} // namespace
+
+QByteArray recordBytes(const ConfigRecord &record)
+{
+    QByteArray bytes(RecordLayout::RecordSize, '\0');
+    for (auto field = RecordLayout::begin(); field != RecordLayout::end(); ++field)
+        bytes.replace(field->offset - RecordLayout::RecordOffset, field->width, field->encode(record));
+    return bytes;
+}
+
+QString buildConfigFrame(const ConfigRecord &record)
+{
+    // The fixed parts are upper case, the record digits lower case.
+    return QStringLiteral("5540") + QString::fromLatin1(recordBytes(record).toHex())
+        + QString(2 * FillSize, QLatin1Char('F'));
+}
+
+ConfigRecord parseReadReply(const QString &reply)
+{
+    // Every field is read whole or not at all: a field cut short by the end of
+    // the reply, or holding anything but hex digits, decodes from zero bytes.
+    ConfigRecord record;
+    QByteArray bytes;
+    for (auto field = RecordLayout::begin(); field != RecordLayout::end(); ++field) {
+        if (!readReplyBytes(reply, field->offset, field->width, bytes))
+            bytes = QByteArray(field->width, '\0');
+        field->decode(bytes, record);
+    }
+    return record;
+}
