@@ -1,0 +1,54 @@
+#pragma once
+
+#include <QMainWindow>
+
+namespace Ui {
+class MainWindow;
+}
+
+// The tool's one window: the form, its input rules, the language switch, the
+// rules that tie fields together, and the device operations behind the
+// buttons (in MainWindowOperations.cpp). Slots named on_<object>_<signal> are
+// connected to the form's widgets by name.
+class MainWindow : public QMainWindow
+{
+    Q_OBJECT
+
+public:
+    explicit MainWindow(QWidget *parent = nullptr);
+    ~MainWindow() override;
+
+private slots:
+    // Device operations (MainWindowOperations.cpp).
+    void on_pushButton_clicked();    // Read
+    void on_pushButton_2_clicked();  // Write
+    void on_pushButton_5_clicked();  // clear password
+    void on_pushButton_4_clicked();  // set password
+
+    // Field rules.
+    void on_checkBox_stateChanged(int arg1);
+    void on_lineEdit_textChanged(const QString &arg1);
+    void on_checkBox_clicked(bool checked);
+    void on_lineEdit_4_textChanged(const QString &arg1);
+    void on_lineEdit_5_textChanged(const QString &arg1);
+    void on_lineEdit_6_textChanged(const QString &arg1);
+    void on_lineEdit_7_textChanged(const QString &arg1);
+
+    // Language.
+    void on_pushButton_3_clicked();
+    void setLanguage(unsigned char language);
+
+    void on_checkBox_clicked();
+
+private:
+    void installValidators();
+    void updateShipLength();
+    void updateShipWidth();
+    // Locks or unlocks the controls that could start another action while a
+    // device operation talks to the locator: Read, Write, the three groups,
+    // production mode and the language button, in that order.
+    void setOperationControlsEnabled(bool enabled);
+
+    quint8 currentLanguage = 1;  // 0 = Chinese, anything else = English
+    Ui::MainWindow *ui;
+};
