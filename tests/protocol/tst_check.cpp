@@ -1,0 +1,201 @@
+// Which records checkRecord lets through: every numeric field at the edges
+// of its bit field, every text field with a character outside its set.
+#include "RecordCheck.h"
+
+#include <QtTest>
+
+Q_DECLARE_METATYPE(RecordField)
+
+namespace {
+
+ConfigRecord validRecord()
+{
+    ConfigRecord r;
+    r.txTimer = 6;
+    r.mmsi = 412345678;
+    r.name = QStringLiteral("NET 01");
+    r.vendorNum = 100;
+    r.vendorId = QStringLiteral("ABC");
+    r.shipAndCargo = 30;
+    r.callSign = QStringLiteral("BO12345");
+    r.dimA = 5;
+    r.dimB = 10;
+    r.dimC = 2;
+    r.dimD = 3;
+    return r;
+}
+
+void setNumber(ConfigRecord &r, RecordField field, qint64 value)
+{
+    switch (field) {
+    case RecordField::TxTimer: r.txTimer = int(value); break;
+    case RecordField::Mmsi: r.mmsi = quint32(value); break;
+    case RecordField::VendorMode: r.vendorMode = int(value); break;
+    case RecordField::VendorNum: r.vendorNum = quint32(value); break;
+    case RecordField::ShipAndCargo: r.shipAndCargo = int(value); break;
+    case RecordField::DimA: r.dimA = int(value); break;
+    case RecordField::DimB: r.dimB = int(value); break;
+    case RecordField::DimC: r.dimC = int(value); break;
+    case RecordField::DimD: r.dimD = int(value); break;
+    default: QFAIL("not a numeric field");
+    }
+}
+
+void setText(ConfigRecord &r, RecordField field, const QString &text)
+{
+    switch (field) {
+    case RecordField::Name: r.name = text; break;
+    case RecordField::VendorId: r.vendorId = text; break;
+    case RecordField::CallSign: r.callSign = text; break;
+    default: QFAIL("not a text field");
+    }
+}
+
+} // namespace
+
+class TestCheck : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void numericRange_data();
+    void numericRange();
+    void text_data();
+    void text();
+    void problemsInFieldOrder();
+    void fieldKey_data();
+    void fieldKey();
+};
+
+void TestCheck::numericRange_data()
+{
+    QTest::addColumn<RecordField>("field");
+    QTest::addColumn<qint64>("minimum");
+    QTest::addColumn<qint64>("maximum");
+
+    QTest::newRow("txTimer") << RecordField::TxTimer << qint64(1) << qint64(20);
+    QTest::newRow("mmsi") << RecordField::Mmsi << qint64(0) << qint64(999999999);
+    QTest::newRow("vendorMode") << RecordField::VendorMode << qint64(0) << qint64(15);
+    QTest::newRow("vendorNum") << RecordField::VendorNum << qint64(0) << qint64(1048575);
+    QTest::newRow("shipAndCargo") << RecordField::ShipAndCargo << qint64(0) << qint64(255);
+    QTest::newRow("dimA") << RecordField::DimA << qint64(0) << qint64(511);
+    QTest::newRow("dimB") << RecordField::DimB << qint64(0) << qint64(511);
+    QTest::newRow("dimC") << RecordField::DimC << qint64(0) << qint64(63);
+    QTest::newRow("dimD") << RecordField::DimD << qint64(0) << qint64(63);
+}
+
+void TestCheck::numericRange()
+{
+    QFETCH(RecordField, field);
+    QFETCH(qint64, minimum);
+    QFETCH(qint64, maximum);
+
+    QVector<qint64> accepted{minimum, maximum};
+    QVector<qint64> refused{maximum + 1};
+    // Unsigned fields cannot hold minimum - 1; the signed ones must refuse it.
+    if (field != RecordField::Mmsi && field != RecordField::VendorNum)
+        refused.append(minimum - 1);
+
+    for (qint64 value : accepted) {
+        ConfigRecord r = validRecord();
+        setNumber(r, field, value);
+        QVERIFY2(checkRecord(r).isEmpty(), qPrintable(QString::number(value)));
+    }
+    for (qint64 value : refused) {
+        ConfigRecord r = validRecord();
+        setNumber(r, field, value);
+        const QVector<FieldProblem> problems = checkRecord(r);
+        QCOMPARE(problems.size(), 1);
+        QCOMPARE(problems[0].field, field);
+        QCOMPARE(problems[0].minimum, minimum);
+        QCOMPARE(problems[0].maximum, maximum);
+        QVERIFY(!problems[0].badCharacters);
+    }
+}
+
+void TestCheck::text_data()
+{
+    QTest::addColumn<RecordField>("field");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("accepted");
+
+    QTest::newRow("name empty") << RecordField::Name << "" << true;
+    QTest::newRow("name of 20, space to underscore") << RecordField::Name << " !09:?@AZ[\\]^_\"#$%&'" << true;
+    QTest::newRow("name of 21") << RecordField::Name << "ABCDEFGHIJKLMNOPQRSTU" << false;
+    QTest::newRow("name with a small letter") << RecordField::Name << "NET a" << false;
+    QTest::newRow("name with a grave accent (0x60)") << RecordField::Name << "NET`" << false;
+    QTest::newRow("name with a control character (0x1F)") << RecordField::Name << "NET\x1F" << false;
+    QTest::newRow("name with a character above 0xFF") << RecordField::Name << QString::fromUtf8("NET\u4E2D") << false;
+    QTest::newRow("vendorId empty") << RecordField::VendorId << "" << true;
+    QTest::newRow("vendorId AZ") << RecordField::VendorId << "AZ" << true;
+    QTest::newRow("vendorId of 4") << RecordField::VendorId << "ABCD" << false;
+    QTest::newRow("vendorId with a digit") << RecordField::VendorId << "A1" << false;
+    QTest::newRow("vendorId small letters") << RecordField::VendorId << "abc" << false;
+    QTest::newRow("vendorId with a space") << RecordField::VendorId << "A B" << false;
+    QTest::newRow("callSign empty") << RecordField::CallSign << "" << true;
+    QTest::newRow("callSign of 7, letters and digits") << RecordField::CallSign << "Z09AZ99" << true;
+    QTest::newRow("callSign of 8") << RecordField::CallSign << "BO123456" << false;
+    QTest::newRow("callSign with a dash") << RecordField::CallSign << "BO-12" << false;
+    QTest::newRow("callSign small letters") << RecordField::CallSign << "bo12" << false;
+    QTest::newRow("callSign with @ (six-bit 0)") << RecordField::CallSign << "BO@1" << false;
+}
+
+void TestCheck::text()
+{
+    QFETCH(RecordField, field);
+    QFETCH(QString, text);
+    QFETCH(bool, accepted);
+
+    ConfigRecord r = validRecord();
+    setText(r, field, text);
+    const QVector<FieldProblem> problems = checkRecord(r);
+    if (accepted) {
+        QVERIFY(problems.isEmpty());
+    } else {
+        QCOMPARE(problems.size(), 1);
+        QCOMPARE(problems[0].field, field);
+        QVERIFY(problems[0].badCharacters);
+    }
+}
+
+void TestCheck::problemsInFieldOrder()
+{
+    ConfigRecord r = validRecord();
+    r.dimD = 64;
+    r.callSign = QStringLiteral("bad");
+    r.txTimer = 0;
+    const QVector<FieldProblem> problems = checkRecord(r);
+    QCOMPARE(problems.size(), 3);
+    QCOMPARE(problems[0].field, RecordField::TxTimer);
+    QCOMPARE(problems[1].field, RecordField::CallSign);
+    QCOMPARE(problems[2].field, RecordField::DimD);
+}
+
+void TestCheck::fieldKey_data()
+{
+    QTest::addColumn<RecordField>("field");
+    QTest::addColumn<QString>("key");
+
+    QTest::newRow("txTimer") << RecordField::TxTimer << "txTimer";
+    QTest::newRow("mmsi") << RecordField::Mmsi << "mmsi";
+    QTest::newRow("name") << RecordField::Name << "name";
+    QTest::newRow("vendorMode") << RecordField::VendorMode << "vendorMode";
+    QTest::newRow("vendorNum") << RecordField::VendorNum << "vendorNum";
+    QTest::newRow("vendorId") << RecordField::VendorId << "vendorId";
+    QTest::newRow("shipAndCargo") << RecordField::ShipAndCargo << "shipAndCargo";
+    QTest::newRow("callSign") << RecordField::CallSign << "callSign";
+    QTest::newRow("dimA") << RecordField::DimA << "dimA";
+    QTest::newRow("dimB") << RecordField::DimB << "dimB";
+    QTest::newRow("dimC") << RecordField::DimC << "dimC";
+    QTest::newRow("dimD") << RecordField::DimD << "dimD";
+}
+
+void TestCheck::fieldKey()
+{
+    QFETCH(RecordField, field);
+    QFETCH(QString, key);
+    QCOMPARE(::fieldKey(field), key);
+}
+
+QTEST_GUILESS_MAIN(TestCheck)
+#include "tst_check.moc"
