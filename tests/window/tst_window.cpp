@@ -1,5 +1,6 @@
 // The real window, driven headless: start-up state, input rules, language
 // switching and the rules that tie fields together.
+#include "LanguageTexts.h"
 #include "MainWindow.h"
 
 #include <QAbstractButton>
@@ -20,6 +21,7 @@
 #include <memory>
 
 Q_DECLARE_METATYPE(QValidator::State)
+Q_DECLARE_METATYPE(LanguageTexts::Message)
 
 namespace {
 const QString grey = QStringLiteral("background-color: rgb(171, 171, 171);");
@@ -34,6 +36,7 @@ private slots:
     void cleanup();
 
     void startUpState();
+    void formTree();
     void defaultContents_data();
     void defaultContents();
     void captionsFollowLanguage_data();
@@ -54,6 +57,8 @@ private slots:
     void productionMode();
     void columnsStaySideBySide_data();
     void columnsStaySideBySide();
+    void messageTexts_data();
+    void messageTexts();
 
 private:
     template<typename T>
@@ -134,6 +139,42 @@ void TestWindow::startUpState()
     }
     for (const char *name : {"lineEdit_12", "lineEdit_13", "lineEdit_14", "lineEdit_15"})
         QCOMPARE(child<QLineEdit>(QLatin1String(name))->echoMode(), QLineEdit::Password);
+}
+
+void TestWindow::formTree()
+{
+    for (const char *name : {"horizontalLayout_22", "verticalLayout_7", "verticalLayout_2", "verticalLayout_3",
+                             "verticalLayout", "verticalLayout_4", "horizontalLayout_4", "horizontalLayout"})
+        QVERIFY2(window->findChild<QLayout *>(QLatin1String(name)), name);
+
+    // Fields sit in their groups, so disabling a group freezes its fields.
+    const QList<QPair<QString, QString>> placement{
+        {"lineEdit", "groupBox"}, {"comboBox", "groupBox"},
+        {"comboBox_2", "groupBox_2"}, {"lineEdit_9", "groupBox_2"}, {"lineEdit_11", "groupBox_2"},
+        {"lineEdit_12", "groupBox_3"}, {"pushButton_5", "groupBox_3"}, {"lineEdit_15", "groupBox_3"},
+        {"pushButton_3", "centralWidget"}, {"checkBox", "centralWidget"}, {"progressBar", "centralWidget"},
+        {"pushButton", "centralWidget"}, {"pushButton_2", "centralWidget"}};
+    for (const auto &item : placement) {
+        auto widget = child<QWidget>(item.first);
+        QVERIFY2(widget, qPrintable(item.first));
+        QCOMPARE(widget->parentWidget()->objectName(), item.second);
+    }
+
+    // No explicit tab order: the keyboard walks the fields as the tree creates them.
+    const QStringList expected{
+        "lineEdit", "lineEdit_2", "comboBox", "groupBox_2", "comboBox_2", "lineEdit_3", "lineEdit_8",
+        "comboBox_3", "lineEdit_9", "lineEdit_4", "lineEdit_5", "lineEdit_6", "lineEdit_7", "lineEdit_10",
+        "lineEdit_11", "lineEdit_12", "lineEdit_13", "lineEdit_14", "pushButton_4", "pushButton_5",
+        "lineEdit_15", "pushButton_3", "checkBox", "pushButton", "pushButton_2"};
+    QStringList order;
+    QWidget *first = child<QWidget>(expected.first());
+    QWidget *widget = first;
+    do {
+        if (expected.contains(widget->objectName()))
+            order << widget->objectName();
+        widget = widget->nextInFocusChain();
+    } while (widget != first);
+    QCOMPARE(order, expected);
 }
 
 void TestWindow::defaultContents_data()
@@ -508,6 +549,58 @@ void TestWindow::columnsStaySideBySide()
         auto label = child<QLabel>(QLatin1String(name));
         QVERIFY2(label->width() >= label->minimumSizeHint().width(), name);
     }
+}
+
+void TestWindow::messageTexts_data()
+{
+    using LanguageTexts::Message;
+    QTest::addColumn<Message>("message");
+    QTest::addColumn<QString>("englishTitle");
+    QTest::addColumn<QString>("englishText");
+    QTest::addColumn<QString>("chineseTitle");
+    QTest::addColumn<QString>("chineseText");
+
+    QTest::newRow("no locator") << Message::DeviceNotFound
+        << "Fail" << "Can not find Dor ozavavi!" << "失败" << "找不到设备！";
+    QTest::newRow("read/write password refused") << Message::WrongPassword
+        << "Fail" << "Error Password!" << "失败" << "密码错误！";
+    QTest::newRow("read failed") << Message::ReadFailed
+        << "Fail" << "Failed to read data!" << "失败" << "读取数据失败！";
+    QTest::newRow("read succeeded") << Message::ReadSucceeded
+        << "Success" << "Read the data successfully!" << "成功" << "读取数据成功！";
+    QTest::newRow("MMSI missing, full-width marks") << Message::MmsiMissing
+        << "ERROR" << "Please input the MMSI！！！" << "出错" << "MMSI不能为空！！！";
+    QTest::newRow("write failed") << Message::WriteFailed
+        << "Fail" << "Failed to write data!" << "失败" << "写入数据失败！";
+    QTest::newRow("write succeeded") << Message::WriteSucceeded
+        << "Success" << "Write the data successfully!" << "成功" << "写入数据成功！";
+    QTest::newRow("new passwords differ, own Chinese title") << Message::NewPasswordsDiffer
+        << "Fail" << "The PSW1 not the same as PSW2 !" << "错误" << "两次输入的新密码不一致!";
+    QTest::newRow("old password refused") << Message::WrongOldPassword
+        << "Fail" << "Error Password!" << "失败" << "原密码错误！";
+    QTest::newRow("password cleared") << Message::PasswordCleared
+        << "Success" << "Clear the password successfully!" << "成功" << "清空密码成功！";
+    QTest::newRow("password set") << Message::PasswordSet
+        << "Success" << "Set the password successfully!" << "成功" << "设置密码成功！";
+}
+
+void TestWindow::messageTexts()
+{
+    QFETCH(LanguageTexts::Message, message);
+    QFETCH(QString, englishTitle);
+    QFETCH(QString, englishText);
+    QFETCH(QString, chineseTitle);
+    QFETCH(QString, chineseText);
+
+    // Any non-zero flag means English, as the window's flag does.
+    for (const quint8 language : {quint8(1), quint8(2), quint8(255)}) {
+        const LanguageTexts::MessageText english = LanguageTexts::messageText(message, language);
+        QCOMPARE(english.title, englishTitle);
+        QCOMPARE(english.text, englishText);
+    }
+    const LanguageTexts::MessageText chinese = LanguageTexts::messageText(message, LanguageTexts::Chinese);
+    QCOMPARE(chinese.title, chineseTitle);
+    QCOMPARE(chinese.text, chineseText);
 }
 
 QTEST_MAIN(TestWindow)
