@@ -1,0 +1,37 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <QVector>
+
+#include <functional>
+
+class QCommandLineParser;
+
+// One command of the tool: its name, how it is called, its options and what
+// it does. main() picks the command by its first argument and gives it a
+// parser of its own, so each command has its own --help.
+struct CliCommand
+{
+    QString name;
+    QString synopsis;     // the arguments after the name, for usage lines
+    QString summary;      // one line in the tool's help
+    QString description;  // more for the command's help; may be empty
+    QStringList positionals; // names of positional arguments, in order
+    std::function<void(QCommandLineParser &)> addOptions;
+    std::function<int(const QCommandLineParser &)> run;
+};
+
+CliCommand portsCli();
+CliCommand readCli();
+CliCommand writeCli();
+CliCommand setPasswordCli();
+CliCommand clearPasswordCli();
+CliCommand produceCli();
+CliCommand encodeCli();
+CliCommand decodeCli();
+
+const QVector<CliCommand> &cliCommands();
+
+// Runs the tool on its arguments (program name first); returns the exit status.
+int runCli(const QStringList &arguments);

@@ -1,0 +1,90 @@
+#include "CliCommand.h"
+
+#include "ConfigFrame.h"
+#include "Console.h"
+#include "DeviceOptions.h"
+#include "FieldOptions.h"
+#include "RecordJson.h"
+#include "RecordPatch.h"
+
+#include <QCommandLineParser>
+#include <QRegularExpression>
+
+namespace {
+
+constexpr int kRecordHexDigits = 88; // code, length byte and the 42 record bytes
+
+const FieldOptions &encodeFields()
+{
+    static const FieldOptions options(true);
+    return options;
+}
+
+int runEncode(const QCommandLineParser &parser)
+{
+    RecordPatch patch;
+    const Outcome outcome = encodeFields().collect(parser, patch);
+    if (!outcome.ok())
+        return finish(outcome);
+    const QStringList refusals = patch.refusals(formDefaults());
+    if (!refusals.isEmpty())
+        return finish(Outcome::failure(ExitBadArguments, refusals.join(QStringLiteral("; "))));
+    printOut(buildConfigFrame(patch.appliedTo(formDefaults())).toUpper() + QLatin1Char('\n'));
+    return ExitSuccess;
+}
+
+int runDecode(const QCommandLineParser &parser)
+{
+    QString hex = parser.positionalArguments().value(0);
+    hex.remove(QRegularExpression(QStringLiteral("\\s")));
+    static const QRegularExpression hexDigits(
+        QRegularExpression::anchoredPattern(QStringLiteral("([0-9A-Fa-f]{2})*")));
+    if (!hexDigits.match(hex).hasMatch()) {
+        return finish(Outcome::failure(ExitBadArguments,
+                                       QStringLiteral("HEX must be pairs of hexadecimal digits "
+                                                      "(spaces allowed), such as a read reply 2540...")));
+    }
+    const QString code = hex.left(2).toUpper();
+    if (hex.size() < kRecordHexDigits || (code != QLatin1String("25") && code != QLatin1String("55"))) {
+        return finish(Outcome::failure(
+            ExitBadArguments,
+            QStringLiteral("HEX must be a read reply (25 40 and 42 record bytes) or a configuration "
+                           "frame (55 40 ...), at least 44 bytes; got %1 bytes starting with %2")
+                .arg(hex.size() / 2).arg(code.isEmpty() ? QStringLiteral("nothing") : code)));
+    }
+    const ConfigRecord record = parseReadReply(hex);
+    printOut(parser.isSet(QStringLiteral("json")) ? recordJsonText(record) : recordText(record));
+    return ExitSuccess;
+}
+
+} // namespace
+
+CliCommand encodeCli()
+{
+    CliCommand command;
+    command.name = QStringLiteral("encode");
+    command.synopsis = QStringLiteral("[field options] [--from FILE.json]");
+    command.summary = QStringLiteral("Print the configuration frame of a record as 132 hex digits.");
+    command.description = QStringLiteral(
+        "Fields not given take the window's defaults: txTimer 4, mmsi 1234567, name KV000001, "
+        "vendorMode 0, vendorNum 100, vendorId empty, shipAndCargo 0, callSign BO12345, dimensions 0. "
+        "No port is touched.");
+    command.addOptions = [](QCommandLineParser &parser) { encodeFields().addTo(parser); };
+    command.run = runEncode;
+    return command;
+}
+
+CliCommand decodeCli()
+{
+    CliCommand command;
+    command.name = QStringLiteral("decode");
+    command.synopsis = QStringLiteral("HEX [--json]");
+    command.summary = QStringLiteral("Print the record inside a read reply (or a frame) given as hex.");
+    command.description = QStringLiteral("Prints as 'read' does. No port is touched.");
+    command.positionals = QStringList{QStringLiteral("HEX")};
+    command.addOptions = [](QCommandLineParser &parser) {
+        parser.addOption({QStringLiteral("json"), QStringLiteral("Print one JSON object.")});
+    };
+    command.run = runDecode;
+    return command;
+}

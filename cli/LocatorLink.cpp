@@ -1,0 +1,224 @@
+#include "LocatorLink.h"
+
+#include "Commands.h"
+#include "ConfigFrame.h"
+#include "Console.h"
+#include "FieldRules.h"
+#include "PortSearch.h"
+#include "PortSource.h"
+#include "RecordPatch.h"
+
+#include <QSerialPort>
+
+namespace {
+
+constexpr int kRecordHexDigits = 88; // reply code, length byte and the 42 record bytes
+
+void pinPort(const QString &name)
+{
+    setPortLister([name] { return QStringList{name}; });
+}
+
+// Why a named port could not be used, when it cannot even be opened.
+QString openProblem(const QString &name)
+{
+    QSerialPort port;
+    port.setPortName(name);
+    if (port.open(QIODevice::ReadWrite)) {
+        port.close();
+        return QString();
+    }
+    return port.errorString();
+}
+
+} // namespace
+
+LocatorLink::LocatorLink(const QString &fixedPort)
+    : m_fixedPort(fixedPort)
+{
+    QObject::connect(&m_channel, &Serial::serial_error_report_signal, [](const QString &text) {
+        if (isVerbose())
+            printErr(text.trimmed() + QLatin1Char('\n'));
+    });
+}
+
+LocatorLink::~LocatorLink()
+{
+    setPortLister({});
+}
+
+QString LocatorLink::port() const
+{
+    return m_fixedPort.isEmpty() ? m_foundPort : m_fixedPort;
+}
+
+void LocatorLink::forgetPort()
+{
+    m_foundPort.clear();
+}
+
+QString LocatorLink::query(const QString &command, const QString &expectedCode, quint8 attempts)
+{
+    if (!port().isEmpty()) {
+        pinPort(port());
+        return queryDevice(m_channel, command, attempts, expectedCode);
+    }
+    // Port by port in the system's order, remembering which one answered.
+    setPortLister({});
+    const QStringList names = listPortNames();
+    m_sawNoPorts = names.isEmpty();
+    for (const QString &name : names) {
+        if (isVerbose())
+            printErr(QStringLiteral("trying %1\n").arg(name));
+        pinPort(name);
+        const QString reply = queryDevice(m_channel, command, attempts, expectedCode);
+        if (reply != kNoDeviceReply) {
+            m_foundPort = name;
+            return reply;
+        }
+    }
+    return kNoDeviceReply;
+}
+
+Outcome LocatorLink::notFound() const
+{
+    if (!m_fixedPort.isEmpty()) {
+        const QString problem = openProblem(m_fixedPort);
+        if (!problem.isEmpty()) {
+            return Outcome::failure(
+                ExitNoLocator,
+                QStringLiteral("cannot open port %1 (%2): check the port name (see 'locator-cli ports'); "
+                               "close any other program that uses it; on Linux you need to be in "
+                               "the dialout group").arg(m_fixedPort, problem));
+        }
+        return Outcome::failure(
+            ExitNoLocator,
+            QStringLiteral("no locator answered on port %1: check the cable and that the locator is "
+                           "switched on, or leave out --port to search every port").arg(m_fixedPort));
+    }
+    if (m_sawNoPorts) {
+        return Outcome::failure(ExitNoLocator,
+                                QStringLiteral("no serial port found: plug in the USB-serial adapter "
+                                               "of the locator, or name its port with --port"));
+    }
+    return Outcome::failure(
+        ExitNoLocator,
+        QStringLiteral("no locator answered on any serial port: check the cable and that the locator "
+                       "is switched on; use --port to name the port"));
+}
+
+Outcome LocatorLink::verifyPassword(const QString &password, quint8 attempts)
+{
+    const QString reply = query(verifyPasswordCommand(password), ReplyCode::Password, attempts);
+    if (reply == kNoDeviceReply)
+        return notFound();
+    const QString status = passwordStatus(reply);
+    if (status == PasswordStatus::Wrong) {
+        return Outcome::failure(ExitWrongPassword,
+                                QStringLiteral("the locator on %1 refused the password: give its "
+                                               "read/write password with --password").arg(port()));
+    }
+    if (status != PasswordStatus::Accepted) {
+        printErr(QStringLiteral("note: the locator on %1 answered the password with status %2 "
+                                "(neither accepted nor refused); going on\n").arg(port(), status));
+    }
+    return Outcome::success();
+}
+
+LocatorLink::Presence LocatorLink::probe(const QString &password)
+{
+    const QString reply = query(verifyPasswordCommand(password), ReplyCode::Password, 1);
+    if (reply == kNoDeviceReply)
+        return Presence::Absent;
+    return passwordStatus(reply) == PasswordStatus::Wrong ? Presence::Refused : Presence::Present;
+}
+
+Outcome LocatorLink::readRecord(ConfigRecord *record)
+{
+    const QString reply = query(readCommand(), ReplyCode::Read, 3);
+    if (reply == kNoDeviceReply) {
+        return Outcome::failure(ExitNoAnswer,
+                                QStringLiteral("the locator on %1 took the password but did not answer "
+                                               "the read request: check the cable and try again")
+                                    .arg(port()));
+    }
+    // A cut reply would decode its missing fields as 0; writing such a record
+    // back would wipe the locator's values, so it is refused.
+    if (reply.size() < kRecordHexDigits) {
+        return Outcome::failure(ExitNoAnswer,
+                                QStringLiteral("the locator on %1 sent an incomplete record (%2 of 44 "
+                                               "bytes): check the cable and try again")
+                                    .arg(port()).arg(reply.size() / 2));
+    }
+    *record = parseReadReply(reply);
+    return Outcome::success();
+}
+
+Outcome LocatorLink::sendFrame(const ConfigRecord &record)
+{
+    const QString reply = query(buildConfigFrame(record), ReplyCode::Write, 3);
+    if (reply == kNoDeviceReply) {
+        return Outcome::failure(ExitNoAnswer,
+                                QStringLiteral("the locator on %1 did not confirm the new record: it may "
+                                               "or may not hold it; run 'locator-cli read' to see")
+                                    .arg(port()));
+    }
+    return Outcome::success();
+}
+
+Outcome LocatorLink::verifyWritten(const QString &password, const ConfigRecord &written)
+{
+    Outcome outcome = verifyPassword(password);
+    if (outcome.ok()) {
+        ConfigRecord stored;
+        outcome = readRecord(&stored);
+        if (outcome.ok() && recordBytes(stored) != recordBytes(written)) {
+            // Compare what the locator holds with what the frame carried,
+            // both as the locator would report them.
+            const ConfigRecord sent = parseReadReply(
+                QStringLiteral("2540") + QString::fromLatin1(recordBytes(written).toHex()));
+            QStringList differences;
+            for (RecordField field : allFields()) {
+                const QString want = fieldValueText(sent, field);
+                const QString got = fieldValueText(stored, field);
+                if (want != got)
+                    differences << QStringLiteral("%1 \"%2\" instead of \"%3\"")
+                                       .arg(fieldKey(field), got, want);
+            }
+            if (differences.isEmpty())
+                differences << QStringLiteral("bytes that decode to the same values");
+            return Outcome::failure(ExitMismatch,
+                                    QStringLiteral("the locator on %1 holds %2 after the write: it did not "
+                                                   "store the record; write it again, and replace the "
+                                                   "locator if this repeats")
+                                        .arg(port(), differences.join(QStringLiteral(", "))));
+        }
+    }
+    if (!outcome.ok() && outcome.exitCode != ExitMismatch) {
+        outcome.message = QStringLiteral("the record was sent, but could not be read back: ")
+                          + outcome.message;
+    }
+    return outcome;
+}
+
+Outcome LocatorLink::changePassword(const QString &command, const QString &doneText)
+{
+    const QString reply = query(command, ReplyCode::Password, 3);
+    if (reply == kNoDeviceReply)
+        return notFound();
+    const QString status = passwordStatus(reply);
+    if (status == PasswordStatus::Wrong) {
+        return Outcome::failure(ExitWrongPassword,
+                                QStringLiteral("the locator on %1 refused the old password: give its "
+                                               "current password with --old").arg(port()));
+    }
+    if (status != PasswordStatus::Accepted) {
+        // The window stays silent here; a script must not take it for success.
+        return Outcome::failure(ExitFailure,
+                                QStringLiteral("the locator on %1 answered with status %2, neither done "
+                                               "nor refused: the password may be unchanged; check "
+                                               "with 'locator-cli read --password'").arg(port(), status));
+    }
+    printErr(doneText.arg(port()) + QLatin1Char('\n'));
+    return Outcome::success();
+}

@@ -1,0 +1,74 @@
+#include "CliCommand.h"
+
+#include "Commands.h"
+#include "DeviceOptions.h"
+#include "LocatorLink.h"
+
+#include <QCommandLineParser>
+
+namespace {
+
+const QString kOld = QStringLiteral("old");
+const QString kNew = QStringLiteral("new");
+
+int runSetPassword(const QCommandLineParser &parser)
+{
+    QString oldPassword;
+    QString newPassword;
+    Outcome outcome = passwordOption(parser, kOld, true, &oldPassword);
+    if (outcome.ok())
+        outcome = passwordOption(parser, kNew, true, &newPassword);
+    if (!outcome.ok())
+        return finish(outcome);
+    LocatorLink link(portOption(parser));
+    return finish(link.changePassword(setPasswordCommand(oldPassword, newPassword),
+                                      QStringLiteral("set the new password on the locator on %1")));
+}
+
+int runClearPassword(const QCommandLineParser &parser)
+{
+    QString oldPassword;
+    const Outcome outcome = passwordOption(parser, kOld, true, &oldPassword);
+    if (!outcome.ok())
+        return finish(outcome);
+    LocatorLink link(portOption(parser));
+    return finish(link.changePassword(clearPasswordCommand(oldPassword),
+                                      QStringLiteral("cleared the password of the locator on %1")));
+}
+
+void addOldOption(QCommandLineParser &parser)
+{
+    addPasswordOption(parser, kOld, QStringLiteral("The locator's current password, 0 to 6 digits."));
+}
+
+} // namespace
+
+CliCommand setPasswordCli()
+{
+    CliCommand command;
+    command.name = QStringLiteral("set-password");
+    command.synopsis = QStringLiteral("[--port P] --old DIGITS --new DIGITS");
+    command.summary = QStringLiteral("Give the locator a new password.");
+    command.description = QStringLiteral("The locator itself judges the old password.");
+    command.addOptions = [](QCommandLineParser &parser) {
+        addPortOptions(parser);
+        addOldOption(parser);
+        addPasswordOption(parser, kNew, QStringLiteral("The new password, 0 to 6 digits."));
+    };
+    command.run = runSetPassword;
+    return command;
+}
+
+CliCommand clearPasswordCli()
+{
+    CliCommand command;
+    command.name = QStringLiteral("clear-password");
+    command.synopsis = QStringLiteral("[--port P] --old DIGITS");
+    command.summary = QStringLiteral("Clear the locator's password.");
+    command.addOptions = [](QCommandLineParser &parser) {
+        addPortOptions(parser);
+        addOldOption(parser);
+    };
+    command.run = runClearPassword;
+    return command;
+}

@@ -1,0 +1,87 @@
+#include "CliCommand.h"
+
+#include "Console.h"
+#include "DeviceOptions.h"
+#include "FieldOptions.h"
+#include "LocatorLink.h"
+#include "RecordPatch.h"
+
+#include <QCommandLineParser>
+
+namespace {
+
+const FieldOptions &writeFields()
+{
+    static const FieldOptions options(true);
+    return options;
+}
+
+Outcome refuse(const QStringList &refusals)
+{
+    return Outcome::failure(ExitBadArguments,
+                            QStringLiteral("nothing was written: ") + refusals.join(QStringLiteral("; ")));
+}
+
+int runWrite(const QCommandLineParser &parser)
+{
+    QString password;
+    Outcome outcome = passwordOption(parser, QStringLiteral("password"), false, &password);
+    if (!outcome.ok())
+        return finish(outcome);
+    RecordPatch patch;
+    outcome = writeFields().collect(parser, patch);
+    if (!outcome.ok())
+        return finish(outcome);
+    if (patch.isEmpty()) {
+        return finish(Outcome::failure(ExitBadArguments,
+                                       QStringLiteral("nothing to write: give field options or --from "
+                                                      "(see 'locator-cli help write')")));
+    }
+    // Judged before the locator is asked for anything.
+    const QStringList ownRefusals = patch.refusalsOfOwnValues();
+    if (!ownRefusals.isEmpty())
+        return finish(refuse(ownRefusals));
+
+    LocatorLink link(portOption(parser));
+    ConfigRecord current;
+    outcome = link.verifyPassword(password);
+    if (outcome.ok())
+        outcome = link.readRecord(&current);
+    if (!outcome.ok())
+        return finish(outcome);
+
+    // Fields not given keep the locator's values; those must be sendable too.
+    const QStringList refusals = patch.refusals(current);
+    if (!refusals.isEmpty())
+        return finish(refuse(refusals));
+    const ConfigRecord wanted = patch.appliedTo(current);
+
+    outcome = link.sendFrame(wanted);
+    if (outcome.ok())
+        outcome = link.verifyWritten(password, wanted);
+    if (!outcome.ok())
+        return finish(outcome);
+    printErr(QStringLiteral("wrote and verified the locator on %1\n").arg(link.port()));
+    return ExitSuccess;
+}
+
+} // namespace
+
+CliCommand writeCli()
+{
+    CliCommand command;
+    command.name = QStringLiteral("write");
+    command.synopsis = QStringLiteral("[--port P] [--password DIGITS] [field options] [--from FILE.json]");
+    command.summary = QStringLiteral("Change fields of the locator's record, then read it back.");
+    command.description = QStringLiteral(
+        "Every value is checked before anything is sent. The record is read first, so fields not "
+        "given keep the locator's values; after the write it is read back and compared.");
+    command.addOptions = [](QCommandLineParser &parser) {
+        addPortOptions(parser);
+        addPasswordOption(parser, QStringLiteral("password"),
+                          QStringLiteral("The locator's read/write password, 0 to 6 digits (default: none)."));
+        writeFields().addTo(parser);
+    };
+    command.run = runWrite;
+    return command;
+}
