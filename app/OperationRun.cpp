@@ -1,0 +1,139 @@
+#include "OperationRun.h"
+
+#include "PortSearch.h"
+#include "Serial.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QEventLoop>
+#include <QMessageBox>
+#include <QSerialPort>
+#include <QTimer>
+
+namespace {
+constexpr quint8 kAttempts = 3;
+}
+
+void showMessage(QWidget *window, const LanguageTexts::MessageText &message)
+{
+    QMessageBox::about(window, message.title, message.text);
+}
+
+OperationRun::OperationRun(QWidget *window, ControlsSwitch setControlsEnabled)
+    : m_window(window)
+    , m_setControlsEnabled(std::move(setControlsEnabled))
+    , m_channel(std::make_unique<Serial>())
+{
+    m_setControlsEnabled(false);
+    // Installed on the application, the filter sees the window's close and
+    // the application's quit event alike.
+    qApp->installEventFilter(this);
+
+    m_cutter = new QTimer(this);
+    m_cutter->setInterval(0);
+    connect(m_cutter, &QTimer::timeout, this, &OperationRun::cutWaitShort);
+}
+
+OperationRun::~OperationRun()
+{
+    finish();
+}
+
+QString OperationRun::query(const QString &command, const QString &expectedPrefix)
+{
+    if (isStopped() || !m_channel)
+        return kNoDeviceReply;
+    return queryDevice(*m_channel, command, kAttempts, expectedPrefix);
+}
+
+void OperationRun::report(const LanguageTexts::MessageText &message)
+{
+    if (isStopped())
+        return;
+    m_reporting = true;
+    showMessage(m_window, message);
+    m_reporting = false;
+}
+
+bool OperationRun::isStopped()
+{
+    if (!m_quitting && !m_closeHeld && !m_quitHeld && applicationQuitting()) {
+        m_quitting = true;
+        stop();
+    }
+    return m_closeHeld || m_quitHeld || m_quitting || !m_window;
+}
+
+void OperationRun::releaseChannel()
+{
+    m_cutter->stop();
+    // The channel's destructor closes and deletes its port.
+    m_channel.reset();
+}
+
+void OperationRun::finish()
+{
+    if (m_finished)
+        return;
+    m_finished = true;
+    releaseChannel();
+    qApp->removeEventFilter(this);
+    if (m_window)
+        m_setControlsEnabled(true);
+
+    // What was held back happens once this operation's slot has returned.
+    if (m_closeHeld && m_window && !m_quitting)
+        QMetaObject::invokeMethod(m_window, "close", Qt::QueuedConnection);
+    if (m_quitHeld && !m_quitting)
+        QMetaObject::invokeMethod(qApp, "quit", Qt::QueuedConnection);
+}
+
+bool OperationRun::eventFilter(QObject *watched, QEvent *event)
+{
+    if (!m_finished) {
+        if (watched == m_window && event->type() == QEvent::Close) {
+            // Closing now would take the window down under the running wait.
+            event->ignore();
+            m_closeHeld = true;
+            stop();
+            return true;
+        }
+        if (watched == qApp && event->type() == QEvent::Quit) {
+            m_quitHeld = true;
+            stop();
+            return true;
+        }
+    }
+    return QObject::eventFilter(watched, event);
+}
+
+void OperationRun::stop()
+{
+    cutWaitShort();
+    m_cutter->start();
+    // A box on screen is closed as if its button had been pressed.
+    if (m_reporting) {
+        if (auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget()))
+            box->close();
+    }
+}
+
+void OperationRun::cutWaitShort()
+{
+    if (!m_channel)
+        return;
+    // A closed port ends the running wait with what it has and keeps the
+    // channel from sending again; the timer slot ends the wait at once.
+    if (m_channel->port && m_channel->port->isOpen())
+        m_channel->port->close();
+    m_channel->timerUpDate();
+}
+
+bool OperationRun::applicationQuitting()
+{
+    // After QCoreApplication::quit() every event loop entered returns -1 at
+    // once until the main loop has returned; no other public call tells.
+    QEventLoop probe;
+    QTimer::singleShot(0, &probe, [&probe] { probe.exit(0); });
+    return probe.exec() < 0;
+}

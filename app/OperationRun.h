@@ -1,0 +1,80 @@
+#pragma once
+
+#include "LanguageTexts.h"
+
+#include <QObject>
+#include <QPointer>
+#include <QString>
+
+#include <functional>
+#include <memory>
+
+class QTimer;
+class QWidget;
+class Serial;
+
+// One modal box of an operation's outcome: about-style, one OK button,
+// parented to the window.
+void showMessage(QWidget *window, const LanguageTexts::MessageText &message);
+
+// One device operation of the window, from the moment it locks the controls
+// to the moment it unlocks them. It owns the operation's serial channel and
+// keeps the window alive and in one piece while the channel waits inside a
+// nested event loop:
+//  - a close of the window during the run is held back: the running wait is
+//    cut short, no further request is sent and no further box is shown, and
+//    the window closes once the run has finished;
+//  - so is the application's quit event (the last window closed elsewhere,
+//    a session ending), which is posted again at the end;
+//  - a direct QCoreApplication::quit() cannot be held back; the run notices
+//    it before each request and each box and ends without them.
+class OperationRun : public QObject
+{
+    Q_OBJECT
+public:
+    using ControlsSwitch = std::function<void(bool enabled)>;
+
+    // Locks the controls (setControlsEnabled(false)) and creates the channel.
+    OperationRun(QWidget *window, ControlsSwitch setControlsEnabled);
+    ~OperationRun() override;   // finish(), unless done already
+
+    OperationRun(const OperationRun &) = delete;
+    OperationRun &operator=(const OperationRun &) = delete;
+
+    // queryDevice over the run's channel, 3 attempts: the reply whose first
+    // byte is expectedPrefix, or "FALSE". Once the run has stopped, "FALSE"
+    // without sending anything.
+    QString query(const QString &command, const QString &expectedPrefix);
+
+    // Shows the box unless the run has stopped; returns when it is closed.
+    void report(const LanguageTexts::MessageText &message);
+
+    // The window is closing or the application ending: the operation sends
+    // nothing more, shows nothing more and leaves the form alone.
+    bool isStopped();
+
+    // Releases the channel (no port stays open), unlocks the controls and
+    // carries out a close or quit that was held back. Idempotent.
+    void finish();
+
+    // Releases the channel before the run ends (Read fills the form after).
+    void releaseChannel();
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void stop();
+    void cutWaitShort();
+    static bool applicationQuitting();
+
+    QPointer<QWidget> m_window;
+    ControlsSwitch m_setControlsEnabled;
+    std::unique_ptr<Serial> m_channel;
+    QTimer *m_cutter = nullptr;     // keeps any further wait of the channel short once stopped
+    bool m_closeHeld = false;
+    bool m_quitHeld = false;
+    bool m_quitting = false;
+    bool m_reporting = false;
+    bool m_finished = false;
+};
