@@ -1,0 +1,108 @@
+#include "CliHarness.h"
+
+#include "ConfigFrame.h"
+#include "SimulatedLocator.h"
+
+#include <QtTest>
+
+#include <csignal>
+
+void CliProcess::start(const QStringList &arguments)
+{
+    m_process.setProgram(QStringLiteral(LOCATOR_CLI_PATH));
+    m_process.setArguments(arguments);
+    m_process.start();
+    QVERIFY2(m_process.waitForStarted(10000), qPrintable(m_process.errorString()));
+}
+
+void CliProcess::collect()
+{
+    m_out += QString::fromUtf8(m_process.readAllStandardOutput());
+    m_err += QString::fromUtf8(m_process.readAllStandardError());
+}
+
+bool CliProcess::waitForErr(const QString &text, int timeoutMs)
+{
+    (void)QTest::qWaitFor([&] {
+        collect();
+        return m_err.contains(text) || m_process.state() == QProcess::NotRunning;
+    }, timeoutMs);
+    collect();
+    return m_err.contains(text);
+}
+
+void CliProcess::interrupt()
+{
+    ::kill(pid_t(m_process.processId()), SIGINT);
+}
+
+CliRun CliProcess::finish(int timeoutMs)
+{
+    CliRun run;
+    run.finished = QTest::qWaitFor([&] { return m_process.state() == QProcess::NotRunning; },
+                                   timeoutMs);
+    if (!run.finished) {
+        m_process.kill();
+        m_process.waitForFinished(5000);
+    }
+    collect();
+    run.exitCode = m_process.exitStatus() == QProcess::NormalExit ? m_process.exitCode() : -1;
+    run.out = m_out;
+    run.err = m_err;
+    return run;
+}
+
+CliRun runCli(const QStringList &arguments, int timeoutMs)
+{
+    CliProcess process;
+    process.start(arguments);
+    return process.finish(timeoutMs);
+}
+
+ConfigRecord exampleRecord()
+{
+    ConfigRecord r;
+    r.txTimer = 6;
+    r.mmsi = 412345678;
+    r.name = QStringLiteral("NET 01");
+    r.vendorMode = 0;
+    r.vendorNum = 100;
+    r.vendorId = QStringLiteral("ABC");
+    r.shipAndCargo = 30;
+    r.callSign = QStringLiteral("BO12345");
+    r.dimA = 5;
+    r.dimB = 10;
+    r.dimC = 2;
+    r.dimD = 3;
+    return r;
+}
+
+QList<ConfigRecord> framedRecords(const SimulatedLocator &locator)
+{
+    QList<ConfigRecord> records;
+    for (const QByteArray &request : locator.requests()) {
+        if (request.startsWith("\x55\x40")) {
+            // Taken apart as the read reply that carries the same record bytes.
+            const QString asReply = QStringLiteral("25") + QString::fromLatin1(request.mid(1).toHex());
+            records << parseReadReply(asReply);
+        }
+    }
+    return records;
+}
+
+QList<quint32> framedMmsis(const SimulatedLocator &locator)
+{
+    QList<quint32> mmsis;
+    for (const ConfigRecord &record : framedRecords(locator))
+        mmsis << record.mmsi;
+    return mmsis;
+}
+
+char *toString(const ConfigRecord &r)
+{
+    const QString text = QStringLiteral("{txTimer %1, mmsi %2, name \"%3\", vendorMode %4, vendorNum %5, "
+                                        "vendorId \"%6\", shipAndCargo %7, callSign \"%8\", dims %9,%10,%11,%12}")
+        .arg(r.txTimer).arg(r.mmsi).arg(r.name).arg(r.vendorMode).arg(r.vendorNum).arg(r.vendorId)
+        .arg(r.shipAndCargo).arg(r.callSign).arg(r.dimA).arg(r.dimB).arg(r.dimC).arg(r.dimD);
+    return qstrdup(text.toUtf8().constData());
+}

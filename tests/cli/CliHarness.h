@@ -1,0 +1,51 @@
+#pragma once
+
+#include "ConfigRecord.h"
+
+#include <QList>
+#include <QProcess>
+#include <QString>
+#include <QStringList>
+
+class SimulatedLocator;
+
+// What one run of locator-cli left behind.
+struct CliRun
+{
+    bool finished = false;
+    int exitCode = -1;
+    QString out;
+    QString err;
+};
+
+// locator-cli as a child process. Waiting keeps this process's event loop
+// turning, so the simulated locators living here answer the child.
+class CliProcess
+{
+public:
+    void start(const QStringList &arguments);
+    // True once stderr holds text (or the child has ended: false then).
+    bool waitForErr(const QString &text, int timeoutMs);
+    void interrupt(); // SIGINT, as Ctrl+C
+    CliRun finish(int timeoutMs);
+
+private:
+    void collect();
+
+    QProcess m_process;
+    QString m_out;
+    QString m_err;
+};
+
+CliRun runCli(const QStringList &arguments, int timeoutMs = 60000);
+
+// The record of the frame example: 412345678, "NET 01", ABC, BO12345, ...
+ConfigRecord exampleRecord();
+
+// The records of the configuration frames a simulator received, in order,
+// and their MMSIs.
+QList<ConfigRecord> framedRecords(const SimulatedLocator &locator);
+QList<quint32> framedMmsis(const SimulatedLocator &locator);
+
+// Readable QCOMPARE failures on records.
+char *toString(const ConfigRecord &record);

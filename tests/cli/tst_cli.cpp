@@ -1,0 +1,532 @@
+// locator-cli against simulated locators: what it prints, what it stores,
+// what it refuses before sending anything, and its exit statuses.
+#include "CliHarness.h"
+
+#include "ConfigFrame.h"
+#include "SimulatedLocator.h"
+
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QTemporaryDir>
+#include <QtTest>
+
+Q_DECLARE_METATYPE(ConfigRecord)
+Q_DECLARE_METATYPE(SimFaults)
+
+namespace {
+
+const QString kFrameExample = QStringLiteral(
+    "5540064EE593184E455420303120202020202020202020202020206400008310001E353DCBF1230000A0A083"
+    "FFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFF");
+
+QStringList exampleOptions()
+{
+    return {"--tx-timer", "6", "--mmsi", "412345678", "--name", "NET 01", "--vendor-mode", "0",
+            "--vendor-num", "100", "--vendor-id", "ABC", "--ship-and-cargo", "30",
+            "--call-sign", "BO12345", "--dim-a", "5", "--dim-b", "10", "--dim-c", "2", "--dim-d", "3"};
+}
+
+ConfigRecord formDefaults()
+{
+    ConfigRecord r;
+    r.txTimer = 4;
+    r.mmsi = 1234567;
+    r.name = QStringLiteral("KV000001");
+    r.vendorNum = 100;
+    r.callSign = QStringLiteral("BO12345");
+    return r;
+}
+
+ConfigRecord recordFromJson(const QJsonObject &o)
+{
+    ConfigRecord r;
+    r.txTimer = o.value("txTimer").toInt(-1);
+    r.mmsi = quint32(o.value("mmsi").toDouble(-1));
+    r.name = o.value("name").toString();
+    r.vendorMode = o.value("vendorMode").toInt(-1);
+    r.vendorNum = quint32(o.value("vendorNum").toDouble(-1));
+    r.vendorId = o.value("vendorId").toString();
+    r.shipAndCargo = o.value("shipAndCargo").toInt(-1);
+    r.callSign = o.value("callSign").toString();
+    r.dimA = o.value("dimA").toInt(-1);
+    r.dimB = o.value("dimB").toInt(-1);
+    r.dimC = o.value("dimC").toInt(-1);
+    r.dimD = o.value("dimD").toInt(-1);
+    return r;
+}
+
+QJsonObject parseObject(const QString &text)
+{
+    return QJsonDocument::fromJson(text.toUtf8()).object();
+}
+
+// "key: value" lines of the text printout.
+QMap<QString, QString> parseText(const QString &text)
+{
+    QMap<QString, QString> fields;
+    for (const QString &line : text.split('\n', Qt::SkipEmptyParts)) {
+        const int colon = line.indexOf(':');
+        fields.insert(line.left(colon), line.mid(colon + 1).trimmed());
+    }
+    return fields;
+}
+
+QByteArray verifyRequest(const QByteArray &digits)
+{
+    return QByteArray::fromHex("59014206") + digits.leftJustified(6, '0');
+}
+
+} // namespace
+
+class TestCli : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+
+    void help_data();
+    void help();
+    void encodeGivesTheFrameExample();
+    void encodeDecodeRoundTrip_data();
+    void encodeDecodeRoundTrip();
+    void decodeRefusesWhatIsNoRecord_data();
+    void decodeRefusesWhatIsNoRecord();
+    void readPrintsTheRecord_data();
+    void readPrintsTheRecord();
+    void writeKeepsFieldsNotGiven_data();
+    void writeKeepsFieldsNotGiven();
+    void refusedValuesSendNothing_data();
+    void refusedValuesSendNothing();
+    void exitStatus_data();
+    void exitStatus();
+    void passwordCommands_data();
+    void passwordCommands();
+    void passwordsStayOutOfTraces();
+
+private:
+    QStringList onSim(const QStringList &arguments) const
+    {
+        return arguments + QStringList{"--port", m_sim->devicePath()};
+    }
+
+    SimulatedLocator *m_sim = nullptr;
+    QTemporaryDir m_dir;
+};
+
+void TestCli::init()
+{
+    m_sim = new SimulatedLocator;
+    QVERIFY(m_sim->start());
+    m_sim->setPassword("111111");
+    m_sim->setRecord(exampleRecord());
+}
+
+void TestCli::cleanup()
+{
+    delete m_sim;
+    m_sim = nullptr;
+}
+
+void TestCli::help_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<QStringList>("shown");
+    QTest::addColumn<QStringList>("notShown");
+
+    QTest::newRow("tool help lists every command and exit status")
+        << QStringList{"--help"} << 0
+        << QStringList{"ports", "read", "write", "set-password", "clear-password", "produce",
+                       "encode", "decode", "3  no locator found", "7  MMSI range used up"}
+        << QStringList{};
+    QTest::newRow("help read shows read's options")
+        << QStringList{"help", "read"} << 0
+        << QStringList{"Usage: locator-cli read", "--password", "--json", "--port", "4  wrong password"}
+        << QStringList{"--first-mmsi"};
+    QTest::newRow("read --help shows the same")
+        << QStringList{"read", "--help"} << 0
+        << QStringList{"Usage: locator-cli read", "--password", "--json"} << QStringList{};
+    QTest::newRow("produce leaves MMSI and name to the line")
+        << QStringList{"produce", "--help"} << 0
+        << QStringList{"--first-mmsi", "--count", "--log", "--tx-timer", "--call-sign"}
+        << QStringList{"--mmsi <", "--name <"};
+    QTest::newRow("unknown command")
+        << QStringList{"frobnicate"} << 2 << QStringList{"unknown command \"frobnicate\""}
+        << QStringList{};
+    QTest::newRow("unknown option names the command's help")
+        << QStringList{"read", "--colour"} << 2 << QStringList{"help read"} << QStringList{};
+}
+
+void TestCli::help()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(int, exitCode);
+    QFETCH(QStringList, shown);
+    QFETCH(QStringList, notShown);
+
+    const CliRun run = runCli(arguments);
+    QVERIFY(run.finished);
+    QCOMPARE(run.exitCode, exitCode);
+    const QString all = run.out + run.err;
+    for (const QString &text : shown)
+        QVERIFY2(all.contains(text), qPrintable(text + " missing from:\n" + all));
+    for (const QString &text : notShown)
+        QVERIFY2(!all.contains(text), qPrintable(text));
+}
+
+void TestCli::encodeGivesTheFrameExample()
+{
+    const CliRun encoded = runCli(QStringList{"encode"} + exampleOptions());
+    QCOMPARE(encoded.exitCode, 0);
+    QCOMPARE(encoded.out.trimmed(), kFrameExample);
+
+    // The frame itself decodes too, not only a read reply.
+    const CliRun decoded = runCli({"decode", "--json", kFrameExample});
+    QCOMPARE(decoded.exitCode, 0);
+    QCOMPARE(recordFromJson(parseObject(decoded.out)), exampleRecord());
+}
+
+void TestCli::encodeDecodeRoundTrip_data()
+{
+    QTest::addColumn<QStringList>("options");
+    QTest::addColumn<ConfigRecord>("expected");
+
+    QTest::newRow("frame example") << exampleOptions() << exampleRecord();
+    QTest::newRow("the form's defaults when nothing is given") << QStringList{} << formDefaults();
+
+    ConfigRecord top;
+    top.txTimer = 20;
+    top.mmsi = 999999999;
+    top.name = QStringLiteral("ABCDEFGHIJ 0123456_");
+    top.vendorMode = 15;
+    top.vendorNum = 1048575;
+    top.vendorId = QStringLiteral("ZZZ");
+    top.shipAndCargo = 255;
+    top.callSign = QStringLiteral("Z9Z9Z9Z");
+    top.dimA = top.dimB = 511;
+    top.dimC = top.dimD = 63;
+    QTest::newRow("every field at its maximum")
+        << QStringList{"--tx-timer", "20", "--mmsi", "999999999", "--name", top.name,
+                       "--vendor-mode", "15", "--vendor-num", "1048575", "--vendor-id", "ZZZ",
+                       "--ship-and-cargo", "255", "--call-sign", "Z9Z9Z9Z", "--dim-a", "511",
+                       "--dim-b", "511", "--dim-c", "63", "--dim-d", "63"}
+        << top;
+
+    ConfigRecord low;
+    low.txTimer = 1;
+    low.mmsi = 0;
+    low.vendorNum = 0;
+    QTest::newRow("empty texts and zeros")
+        << QStringList{"--tx-timer", "1", "--mmsi", "0", "--name", "", "--vendor-num", "0",
+                       "--call-sign", ""}
+        << low;
+}
+
+void TestCli::encodeDecodeRoundTrip()
+{
+    QFETCH(QStringList, options);
+    QFETCH(ConfigRecord, expected);
+
+    const CliRun encoded = runCli(QStringList{"encode"} + options);
+    QCOMPARE(encoded.exitCode, 0);
+    const QString frame = encoded.out.trimmed();
+    QCOMPARE(frame.size(), 132);
+    QCOMPARE(frame, buildConfigFrame(expected).toUpper());
+
+    // As a locator would report it: 25 40 and the same record bytes.
+    const CliRun decoded = runCli({"decode", "--json", "25" + frame.mid(2)});
+    QCOMPARE(decoded.exitCode, 0);
+    const QJsonObject json = parseObject(decoded.out);
+    QCOMPARE(recordFromJson(json), expected);
+    QCOMPARE(json.value("intervalSeconds").toInt(), expected.txTimer * 30);
+}
+
+void TestCli::decodeRefusesWhatIsNoRecord_data()
+{
+    QTest::addColumn<QString>("hex");
+
+    QTest::newRow("not hex") << QStringLiteral("25zz") + kFrameExample.mid(4);
+    QTest::newRow("odd number of digits") << "2" + kFrameExample.mid(1, 88);
+    QTest::newRow("cut short: 43 bytes") << "25" + kFrameExample.mid(2, 84);
+    QTest::newRow("another reply: the write confirmation") << "75" + kFrameExample.mid(2);
+    QTest::newRow("nothing") << QString();
+}
+
+void TestCli::decodeRefusesWhatIsNoRecord()
+{
+    QFETCH(QString, hex);
+    const CliRun run = runCli({"decode", hex});
+    QCOMPARE(run.exitCode, 2);
+    QVERIFY(run.out.isEmpty());
+    QVERIFY(run.err.contains("HEX must"));
+}
+
+void TestCli::readPrintsTheRecord_data()
+{
+    QTest::addColumn<bool>("json");
+    QTest::newRow("text") << false;
+    QTest::newRow("json") << true;
+}
+
+void TestCli::readPrintsTheRecord()
+{
+    QFETCH(bool, json);
+    ConfigRecord stored = exampleRecord();
+    stored.vendorNum = 87; // the battery level
+    m_sim->setRecord(stored);
+
+    QStringList arguments = onSim({"read", "--password", "111111"});
+    if (json)
+        arguments << "--json";
+    const CliRun run = runCli(arguments);
+    QCOMPARE(run.exitCode, 0);
+    QCOMPARE(m_sim->requests(), (QList<QByteArray>{verifyRequest("111111"), QByteArray::fromHex("5140")}));
+
+    if (json) {
+        const QJsonObject object = parseObject(run.out);
+        QCOMPARE(object.size(), 13);
+        QCOMPARE(recordFromJson(object), stored);
+        QCOMPARE(object.value("intervalSeconds").toInt(), 180);
+    } else {
+        const QMap<QString, QString> fields = parseText(run.out);
+        QCOMPARE(fields.size(), 12);
+        QCOMPARE(fields.value("txTimer"), QStringLiteral("6 (every 180 s)"));
+        QCOMPARE(fields.value("mmsi"), QStringLiteral("412345678"));
+        QCOMPARE(fields.value("name"), QStringLiteral("NET 01"));
+        QCOMPARE(fields.value("vendorNum"), QStringLiteral("87 (battery 87 %)"));
+        QCOMPARE(fields.value("vendorId"), QStringLiteral("ABC"));
+        QCOMPARE(fields.value("callSign"), QStringLiteral("BO12345"));
+        QCOMPARE(fields.value("shipAndCargo"), QStringLiteral("30"));
+        QCOMPARE(fields.value("dimB"), QStringLiteral("10"));
+    }
+}
+
+void TestCli::writeKeepsFieldsNotGiven_data()
+{
+    QTest::addColumn<QStringList>("options");
+    QTest::addColumn<QByteArray>("json");
+    QTest::addColumn<ConfigRecord>("expected");
+
+    ConfigRecord renamed = exampleRecord();
+    renamed.name = QStringLiteral("NET 02");
+    QTest::newRow("one field") << QStringList{"--name", "NET 02"} << QByteArray() << renamed;
+
+    ConfigRecord several = exampleRecord();
+    several.dimC = 7;
+    several.callSign = QStringLiteral("AB12");
+    several.txTimer = 20;
+    QTest::newRow("several fields")
+        << QStringList{"--dim-c", "7", "--call-sign", "AB12", "--tx-timer", "20"} << QByteArray()
+        << several;
+
+    ConfigRecord fromFile = exampleRecord();
+    fromFile.txTimer = 3;
+    fromFile.vendorId = QStringLiteral("XYZ");
+    QTest::newRow("file, with an option overriding one of its values")
+        << QStringList{"--tx-timer", "3"}
+        << QByteArray(R"({"txTimer": 2, "vendorId": "XYZ", "intervalSeconds": 60})") << fromFile;
+}
+
+void TestCli::writeKeepsFieldsNotGiven()
+{
+    QFETCH(QStringList, options);
+    QFETCH(QByteArray, json);
+    QFETCH(ConfigRecord, expected);
+
+    if (!json.isEmpty()) {
+        QFile file(m_dir.filePath("fields.json"));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(json);
+        file.close();
+        options << "--from" << file.fileName();
+    }
+    const CliRun run = runCli(onSim(QStringList{"write", "--password", "111111"} + options));
+    QVERIFY2(run.exitCode == 0, qPrintable(run.err));
+    QCOMPARE(m_sim->record(), expected);
+    QCOMPARE(framedMmsis(*m_sim).size(), 1);
+}
+
+void TestCli::refusedValuesSendNothing_data()
+{
+    QTest::addColumn<QStringList>("options");
+    QTest::addColumn<QByteArray>("json");
+    QTest::addColumn<QString>("named");
+
+    auto option = [](const char *row, QStringList options, const char *named) {
+        QTest::newRow(row) << options << QByteArray() << QString::fromLatin1(named);
+    };
+    option("interval below 1", {"--tx-timer", "0"}, "--tx-timer \"0\"");
+    option("interval above 20", {"--tx-timer", "21"}, "from 1 to 20");
+    option("MMSI of ten digits", {"--mmsi", "1000000000"}, "--mmsi");
+    option("negative MMSI, not wrapped", {"--mmsi", "-1"}, "--mmsi");
+    option("MMSI beyond 64 bits", {"--mmsi", "99999999999999999999"}, "--mmsi");
+    option("model code 16", {"--vendor-mode", "16"}, "from 0 to 15");
+    option("serial number beyond 20 bits", {"--vendor-num", "1048576"}, "--vendor-num");
+    option("ship type 256", {"--ship-and-cargo", "256"}, "from 0 to 255");
+    option("A of 512", {"--dim-a", "512"}, "from 0 to 511");
+    option("D of 64", {"--dim-d", "64"}, "from 0 to 63");
+    option("a number that is none", {"--dim-b", "ten"}, "--dim-b");
+    option("lower-case name", {"--name", "net 01"}, "--name");
+    option("name of 21 characters", {"--name", "ABCDEFGHIJKLMNOPQRSTU"}, "at most 20");
+    option("name beyond underscore", {"--name", "NET{1}"}, "--name");
+    option("digit in the manufacturer id", {"--vendor-id", "AB1"}, "--vendor-id");
+    option("manufacturer id of 4 letters", {"--vendor-id", "ABCD"}, "at most 3");
+    option("lower-case call sign", {"--call-sign", "bo12345"}, "--call-sign");
+    option("call sign of 8 characters", {"--call-sign", "BO123456"}, "at most 7");
+    option("several at once: all named", {"--dim-a", "600", "--call-sign", "x"}, "--call-sign");
+    option("nothing to write", {}, "nothing to write");
+    option("password of 7 digits", {"--name", "A", "--password", "1234567"}, "--password");
+    option("password with a letter", {"--name", "A", "--password", "12a4"}, "--password");
+
+    auto file = [](const char *row, const char *json, const char *named) {
+        QTest::newRow(row) << QStringList{} << QByteArray(json) << QString::fromLatin1(named);
+    };
+    file("file: unknown key", R"({"mmsi": 1, "colour": "red"})", "unknown key \"colour\"");
+    file("file: number as text", R"({"mmsi": "412345678"})", "\"mmsi\"");
+    file("file: text as number", R"({"name": 12})", "\"name\"");
+    file("file: fraction", R"({"dimA": 2.5})", "whole");
+    file("file: out of range", R"({"dimC": 64})", "\"dimC\"");
+    file("file: not an object", R"([1, 2])", "one JSON object");
+    file("file: not JSON", R"({"mmsi": )", "not valid JSON");
+}
+
+void TestCli::refusedValuesSendNothing()
+{
+    QFETCH(QStringList, options);
+    QFETCH(QByteArray, json);
+    QFETCH(QString, named);
+
+    if (!json.isEmpty()) {
+        QFile file(m_dir.filePath("refused.json"));
+        QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(json);
+        file.close();
+        options << "--from" << file.fileName();
+    }
+    const CliRun run = runCli(onSim(QStringList{"write"} + options));
+    QCOMPARE(run.exitCode, 2);
+    QVERIFY2(run.err.contains(named), qPrintable(run.err));
+    QVERIFY(m_sim->requests().isEmpty());
+    QCOMPARE(m_sim->record(), exampleRecord());
+}
+
+void TestCli::exitStatus_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<SimFaults>("faults");
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<QString>("said");
+    QTest::addColumn<int>("frames");
+
+    const QStringList read{"read", "--password", "111111"};
+    const QStringList write{"write", "--password", "111111", "--name", "NET 09"};
+    SimFaults none;
+    QTest::newRow("read with a wrong password")
+        << QStringList{"read", "--password", "222222"} << none << 4 << "refused the password" << 0;
+    QTest::newRow("write with a wrong password")
+        << QStringList{"write", "--password", "", "--name", "X"} << none << 4 << "--password" << 0;
+
+    SimFaults silent;
+    silent.silent = true;
+    QTest::newRow("silent locator") << read << silent << 3 << "no locator answered on port" << 0;
+    SimFaults foreign;
+    foreign.wrongFirstByte = true;
+    QTest::newRow("something else answers") << read << foreign << 3 << "--port" << 0;
+
+    SimFaults cut;
+    cut.truncateReadTo = 30;
+    QTest::newRow("read reply cut short") << read << cut << 5 << "incomplete" << 0;
+    QTest::newRow("write refuses to build on a cut reply") << write << cut << 5 << "incomplete" << 0;
+
+    SimFaults corrupt;
+    corrupt.corruptStore = true;
+    QTest::newRow("locator stores something else")
+        << write << corrupt << 6 << "mmsi \"412345679\" instead of \"412345678\"" << 1;
+
+    SimFaults oddStatus;
+    oddStatus.statusByte = 0x22;
+    QTest::newRow("unknown password status: read goes on")
+        << read << oddStatus << 0 << "status 22" << 0;
+    QTest::newRow("unknown password status: write goes on")
+        << write << oddStatus << 0 << "wrote and verified" << 1;
+}
+
+void TestCli::exitStatus()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(SimFaults, faults);
+    QFETCH(int, exitCode);
+    QFETCH(QString, said);
+    QFETCH(int, frames);
+
+    m_sim->setFaults(faults);
+    const CliRun run = runCli(onSim(arguments));
+    QVERIFY(run.finished);
+    QCOMPARE(run.exitCode, exitCode);
+    QVERIFY2(run.err.contains(said), qPrintable(run.err));
+    QCOMPARE(framedMmsis(*m_sim).size(), frames);
+    if (exitCode != 0)
+        QVERIFY(run.out.isEmpty());
+}
+
+void TestCli::passwordCommands_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<SimFaults>("faults");
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<QString>("passwordAfter");
+
+    const SimFaults none;
+    QTest::newRow("set with the right old password")
+        << QStringList{"set-password", "--old", "111111", "--new", "654321"} << none << 0 << "654321";
+    QTest::newRow("set a short password")
+        << QStringList{"set-password", "--old", "111111", "--new", "42"} << none << 0 << "420000";
+    QTest::newRow("set with a wrong old password")
+        << QStringList{"set-password", "--old", "111112", "--new", "654321"} << none << 4 << "111111";
+    QTest::newRow("clear with the right old password")
+        << QStringList{"clear-password", "--old", "111111"} << none << 0 << "";
+    QTest::newRow("clear with a wrong old password")
+        << QStringList{"clear-password", "--old", ""} << none << 4 << "111111";
+    QTest::newRow("new password of letters")
+        << QStringList{"set-password", "--old", "111111", "--new", "abc"} << none << 2 << "111111";
+    QTest::newRow("no new password given")
+        << QStringList{"set-password", "--old", "111111"} << none << 2 << "111111";
+
+    SimFaults oddStatus;
+    oddStatus.statusByte = 0x22;
+    QTest::newRow("unknown status is no success")
+        << QStringList{"set-password", "--old", "111111", "--new", "654321"} << oddStatus << 1
+        << QString();
+}
+
+void TestCli::passwordCommands()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(SimFaults, faults);
+    QFETCH(int, exitCode);
+    QFETCH(QString, passwordAfter);
+
+    m_sim->setFaults(faults);
+    const CliRun run = runCli(onSim(arguments));
+    QCOMPARE(run.exitCode, exitCode);
+    if (exitCode == 2)
+        QVERIFY(m_sim->requests().isEmpty());
+    if (!passwordAfter.isNull())
+        QCOMPARE(m_sim->password(), passwordAfter);
+}
+
+void TestCli::passwordsStayOutOfTraces()
+{
+    m_sim->setPassword("987654");
+    const CliRun run = runCli(onSim({"read", "--verbose", "--password", "987654"}));
+    QCOMPARE(run.exitCode, 0);
+    const QString all = run.out + run.err;
+    QVERIFY2(all.contains("5140"), "the exchanges were traced");
+    QVERIFY(!all.contains("987654"));
+    QVERIFY(!all.contains("393837363534", Qt::CaseInsensitive));
+}
+
+QTEST_GUILESS_MAIN(TestCli)
+#include "tst_cli.moc"
