@@ -15,10 +15,10 @@ QString exitStatusHelp()
         "Exit status:\n"
         "  0  success\n"
         "  1  other failure (e.g. the log file cannot be written)\n"
-        "  2  bad arguments or values; nothing was sent\n"
+        "  2  bad arguments or values; nothing was written\n"
         "  3  no locator found\n"
         "  4  wrong password\n"
-        "  5  no answer to the data request (read or write)\n"
+        "  5  no answer to the data request (read or write), or an incomplete record\n"
         "  6  the record read back differs from the one written\n"
         "  7  MMSI range used up (produce)\n");
 }
