@@ -149,6 +149,8 @@ private slots:
     void closeDuringWaitCutsItShort_data();
     void closeDuringWaitCutsItShort();
     void closeWhileSuccessBoxIsOpen();
+    void programEndsOnceExchangeStops_data();
+    void programEndsOnceExchangeStops();
 
 private:
     template<typename T>
@@ -775,6 +777,39 @@ void TestOperations::closeWhileSuccessBoxIsOpen()
     QTRY_VERIFY(!window->isVisible());
     QCOMPARE(formState(), before);  // a closing window is not filled
     QVERIFY(portIsFree(sim->devicePath()));
+}
+
+void TestOperations::programEndsOnceExchangeStops_data()
+{
+    QTest::addColumn<QString>("mode");
+    QTest::addColumn<QString>("requests");
+    QTest::newRow("window closed") << "close" << "requests: 1";   // not even a re-send
+    QTest::newRow("QCoreApplication::quit()") << "quit" << QString();
+}
+
+void TestOperations::programEndsOnceExchangeStops()
+{
+    QFETCH(QString, mode);
+    QFETCH(QString, requests);
+    // A program of its own: the application's event loop must run, and quit()
+    // would leave this test's loops unusable.
+    QProcess program;
+    program.start(QStringLiteral(EXIT_HELPER_PATH), {mode});
+    QVERIFY(program.waitForStarted());
+    // A hang detector, not a measure: the program ends within about a second.
+    const bool ended = program.waitForFinished(15000);
+    if (!ended)
+        program.kill();
+    QEXPECT_FAIL("QCoreApplication::quit()",
+                 "the channel's wait loop spins once quit() has been called (Serial::waitReply)", Abort);
+    QVERIFY2(ended, "the program did not end");
+    QCOMPARE(program.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(program.exitCode(), 0);
+    const QString output = QString::fromLocal8Bit(program.readAllStandardOutput());
+    QVERIFY2(!output.contains(QLatin1String("box:")), qPrintable(output));
+    QVERIFY2(output.contains(QLatin1String("port free: yes")), qPrintable(output));
+    if (!requests.isEmpty())
+        QVERIFY2(output.contains(requests), qPrintable(output));
 }
 
 QTEST_MAIN(TestOperations)
