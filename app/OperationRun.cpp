@@ -57,6 +57,9 @@ void OperationRun::report(const LanguageTexts::MessageText &message)
 
 bool OperationRun::isStopped()
 {
+    // A quit event still in the queue reaches the filter now: entering the
+    // probe's loop below would discard it.
+    QCoreApplication::sendPostedEvents(qApp, QEvent::Quit);
     if (!m_quitting && !m_closeHeld && !m_quitHeld && applicationQuitting()) {
         m_quitting = true;
         stop();

@@ -1,6 +1,7 @@
 // The window as the program runs it (inside the application's event loop),
 // asked to end while Read waits for a silent locator: by closing the window
-// ("close") or by QCoreApplication::quit() ("quit"). Prints every message box
+// ("close"), by a posted quit event ("quitEvent") or by
+// QCoreApplication::quit() ("quit"). Prints every message box
 // that appears, the requests the locator received and whether its port was
 // left free, then returns the event loop's exit code.
 #include "MainWindow.h"
@@ -46,6 +47,8 @@ int main(int argc, char *argv[])
     QObject::connect(&sim, &SimulatedLocator::requestReceived, &window, [&] {
         if (mode == QLatin1String("quit"))
             QCoreApplication::quit();
+        else if (mode == QLatin1String("quitEvent"))  // how the last window closed or a session end asks
+            QCoreApplication::postEvent(qApp, new QEvent(QEvent::Quit));
         else
             window.close();
     });

@@ -784,6 +784,7 @@ void TestOperations::programEndsOnceExchangeStops_data()
     QTest::addColumn<QString>("mode");
     QTest::addColumn<QString>("requests");
     QTest::newRow("window closed") << "close" << "requests: 1";   // not even a re-send
+    QTest::newRow("quit event posted") << "quitEvent" << "requests: 1";
     QTest::newRow("QCoreApplication::quit()") << "quit" << QString();
 }
 
