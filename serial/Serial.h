@@ -5,12 +5,22 @@
 #include <QString>
 #include <QStringList>
 
+class QEventLoop;
 class QTimer;
 
 // One serial channel to a locator: opens a port with the caller's line
 // settings, sends a command given as hex text and collects the reply until
 // the line has been quiet for 100 ms. Waiting keeps the event loop running,
 // so the window repaints while a locator is asked.
+//
+// A wait sleeps in a local event loop until the quiet timer, the time-out or
+// a port failure ends it: it costs no CPU while the line is silent.
+// A port that fails (an unplugged adapter reports ReadError over and over
+// while it still looks open) is closed at its first error, the failure is
+// reported once through serial_error_report_signal, and the running wait
+// ends with the bytes it has. Waits and sends on a closed port return at once.
+// The channel owns its port objects: a new openPort deletes the previous one,
+// the destructor closes and deletes the current one.
 class Serial : public QObject
 {
     Q_OBJECT
@@ -21,6 +31,11 @@ public:
     static constexpr int kQuietMs = 100;
     static constexpr int kWriteWaitMs = 5000;
     static constexpr int kPumpSliceMs = 100;
+    // A reply may stream for at most this long from its first byte. The
+    // longest reply of the protocol takes 4 ms on the wire and a full
+    // rxBuffer 2.7 s at 115200 baud; a device that keeps talking beyond
+    // that is not answering, and the wait ends with what it has.
+    static constexpr int kMaxReplyMs = 3000;
 
     explicit Serial(QObject *parent = nullptr);
     ~Serial() override;
@@ -32,6 +47,9 @@ public:
     QString waitReply(int timeoutMs);
     QString waitReplyRetry(int timeoutMs, quint8 attempts);
     QString replyHex() const;
+
+    // True while the current port is open and has reported no failure.
+    bool isPortOpen() const;
 
     QSerialPort *port = nullptr;
     QTimer *replyTimer = nullptr;
@@ -48,4 +66,13 @@ signals:
 public slots:
     void readMyCom();
     void timerUpDate();
+
+private:
+    void releasePort();
+    void clearRx();
+    void onPortError(QSerialPort *source, QSerialPort::SerialPortError error);
+
+    QTimer *replyCapTimer = nullptr;   // ends a reply that streams beyond kMaxReplyMs
+    QEventLoop *waitLoop = nullptr;    // the running wait's loop, quit when replyDone is set
+    bool portLost = false;             // the current port failed and was closed: reported once
 };

@@ -1,0 +1,61 @@
+#include "PortSearch.h"
+
+#include "PortSource.h"
+#include "Serial.h"
+
+#include "Commands.h"
+
+#include <QDebug>
+
+namespace {
+const QString kInfo = QStringLiteral("[Serial info]:");
+constexpr int kBaudRate = 115200;
+constexpr int kReplyTimeoutMs = 1000;
+}
+
+QStringList scanPorts(Serial &channel)
+{
+    emit channel.serial_event_report_signal(kInfo + QStringLiteral("串口检测中..."));
+    channel.portNames.clear();
+    const QStringList found = listPortNames();
+    for (const QString &name : found) {
+        channel.portNames.append(name);
+        emit channel.serial_event_report_signal(kInfo + QStringLiteral("找到可用串口：") + name);
+    }
+    if (channel.portNames.isEmpty())
+        emit channel.serial_error_report_signal(
+            kInfo + QStringLiteral("找不到可用的串口，请检查好串口连接！！！\n"));
+    else
+        emit channel.serial_event_report_signal(kInfo + QStringLiteral("串口检测完毕！"));
+    return channel.portNames;
+}
+
+QString queryDevice(Serial &channel, const QString &command, quint8 attempts,
+                    const QString &expectedPrefix)
+{
+    const QStringList names = scanPorts(channel);
+    channel.portNames = names;
+    qDebug() << names;
+    if (names.isEmpty())
+        return kNoDeviceReply;
+
+    // Traces carry the command with its password digits masked.
+    const QString traced = redactCommand(command);
+    for (const QString &name : names) {
+        // A port that will not open (absent, held by another program) costs nothing.
+        if (!channel.openPort(name, kBaudRate, QSerialPort::Data8, QSerialPort::NoParity,
+                              QSerialPort::OneStop, QSerialPort::NoFlowControl))
+            continue;
+        qDebug().noquote() << QStringLiteral("连接设备端口") + name;
+        qDebug().noquote() << "send" << traced;
+        channel.sendHex(command);
+        const QString answer = channel.waitReplyRetry(kReplyTimeoutMs, attempts);
+        qDebug().noquote() << "reply" << answer;
+        if (channel.port && channel.port->isOpen())
+            channel.port->close();
+        // Only the first byte says whether this port holds the locator.
+        if (!answer.isEmpty() && answer.left(2) == expectedPrefix)
+            return answer;
+    }
+    return kNoDeviceReply;
+}
