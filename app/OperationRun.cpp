@@ -4,7 +4,6 @@
 #include "Serial.h"
 
 #include <QApplication>
-#include <QCloseEvent>
 #include <QEventLoop>
 #include <QMessageBox>
 #include <QSerialPort>
