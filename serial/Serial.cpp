@@ -193,11 +193,16 @@ QString Serial::waitReply(int timeoutMs)
 
     // A local loop sleeps until an event comes; port data, the timers and
     // the window's own events are delivered inside it. timerUpDate quits it.
+    // A wait started from inside another (nothing does so today) ends the
+    // outer one too, so that neither can be left waiting for a quit.
     QEventLoop loop;
+    QEventLoop *outer = waitLoop;
     waitLoop = &loop;
     while (!replyDone)
         loop.exec();
-    waitLoop = nullptr;
+    waitLoop = outer;
+    if (outer)
+        outer->quit();
     return replyHex();
 }
 

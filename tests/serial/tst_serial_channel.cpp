@@ -67,6 +67,8 @@ private slots:
     void fullBufferEndsWaitWithoutOverrun();
     void endlessStreamEndsAtCap();
     void vanishingDeviceEndsWaitOnce();
+    void opensByPathOrSystemName_data();
+    void opensByPathOrSystemName();
     void heldPortFailsAtOnce();
     void portObjectsAreReleased();
 };
@@ -281,6 +283,27 @@ void TestSerialChannel::vanishingDeviceEndsWaitOnce()
     QCOMPARE(channel.waitReplyRetry(1000, 3), QString());
     QVERIFY(clock.elapsed() < 500);
     QCOMPARE(errors.size(), 1);
+}
+
+void TestSerialChannel::opensByPathOrSystemName_data()
+{
+    QTest::addColumn<bool>("systemName");
+    QTest::newRow("full device path") << false;
+    QTest::newRow("system name (pts/N)") << true;
+}
+
+void TestSerialChannel::opensByPathOrSystemName()
+{
+    QFETCH(bool, systemName);
+    auto locator = startedLocator();
+    QVERIFY(locator);
+    QString name = locator->devicePath();
+    if (systemName)
+        name.remove(0, int(qstrlen("/dev/")));
+    Serial channel;
+    QVERIFY(openOn(channel, name));
+    channel.sendHex(kVerifyCleared);
+    QCOMPARE(channel.waitReply(1000), QStringLiteral("950120"));
 }
 
 void TestSerialChannel::heldPortFailsAtOnce()
