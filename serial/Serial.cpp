@@ -1,5 +1,7 @@
 #include "Serial.h"
 
+#include "HexText.h"
+
 #include <QCoreApplication>
 #include <QEventLoop>
 #include <QTimer>
@@ -121,7 +123,7 @@ void Serial::sendHex(QString hex)
     replyCapTimer->stop();
     hex.remove(QLatin1Char(' '));
     lastCommand = hex;
-    const QByteArray bytes = QByteArray::fromHex(lastCommand.toLatin1());
+    const QByteArray bytes = hexTextToBytes(lastCommand);
     if (!isPortOpen())
         return;
 
