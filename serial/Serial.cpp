@@ -200,8 +200,15 @@ QString Serial::waitReply(int timeoutMs)
     QEventLoop loop;
     QEventLoop *outer = waitLoop;
     waitLoop = &loop;
-    while (!replyDone)
-        loop.exec();
+    while (!replyDone) {
+        if (loop.exec() < 0) {
+            // The application is quitting: every loop now returns at once,
+            // so waiting on would spin. End the wait with what has come.
+            replyTimer->stop();
+            replyCapTimer->stop();
+            replyDone = true;
+        }
+    }
     waitLoop = outer;
     if (outer)
         outer->quit();

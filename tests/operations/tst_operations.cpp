@@ -801,8 +801,6 @@ void TestOperations::programEndsOnceExchangeStops()
     const bool ended = program.waitForFinished(15000);
     if (!ended)
         program.kill();
-    QEXPECT_FAIL("QCoreApplication::quit()",
-                 "the channel's wait loop spins once quit() has been called (Serial::waitReply)", Abort);
     QVERIFY2(ended, "the program did not end");
     QCOMPARE(program.exitStatus(), QProcess::NormalExit);
     QCOMPARE(program.exitCode(), 0);
