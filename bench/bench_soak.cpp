@@ -1,0 +1,190 @@
+// bench_soak: a factory line of 1,000 locators through the real window in
+// production mode, against a simulated locator that is replaced by a fresh
+// one after every write and answers as late as a 115200-baud line would.
+// Every box is closed as soon as it shows. It prints the open file
+// descriptors and resident memory at the start, every 100 units and at the
+// end, and the throughput next to the protocol's floor.
+//
+// Exits non-zero when a write fails, when the MMSIs in the frames the
+// simulator received are not consecutive (one skipped or repeated), or when
+// descriptors or memory grow after the first unit.
+//
+//   bench_soak [--count N]     (default 1000)
+
+#include "BenchSupport.h"
+
+#include "ConfigFrame.h"
+#include "MainWindow.h"
+#include "SimulatedLocator.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QCommandLineParser>
+#include <QElapsedTimer>
+#include <QLineEdit>
+#include <QPushButton>
+
+#include <cstdio>
+
+namespace {
+
+constexpr quint32 kFirstMmsi = 412000001;
+constexpr int kCheckEvery = 100;
+// Memory may settle a little after the first unit (allocator arenas); a
+// leak of one kilobyte a unit shows above this over a full run.
+constexpr qint64 kRssSlackKiB = 1024;
+
+const QString kWriteSucceeded = QStringLiteral("Write the data successfully!");
+
+// The operations' traces, and the offscreen platform's note on every box.
+void dropDebug(QtMsgType type, const QMessageLogContext &, const QString &message)
+{
+    if (type != QtDebugMsg && type != QtInfoMsg && !message.contains(QLatin1String("propagateSizeHints")))
+        std::fprintf(stderr, "%s\n", qPrintable(message));
+}
+
+// MMSIs of the configuration frames in the simulator's request log.
+QList<quint32> framedMmsis(const QList<QByteArray> &requests)
+{
+    QList<quint32> mmsis;
+    for (const QByteArray &request : requests) {
+        if (request.size() == 66 && request.at(0) == char(0x55))
+            mmsis.append(parseReadReply(QStringLiteral("2540")
+                                        + QString::fromLatin1(request.mid(2, 42).toHex()))
+                             .mmsi);
+    }
+    return mmsis;
+}
+
+struct Checkpoint
+{
+    int units;
+    int fds;
+    qint64 rssKiB;
+};
+
+Checkpoint checkpoint(int units)
+{
+    const Checkpoint c{units, Bench::openFileDescriptors(), Bench::statusValue("VmRSS:")};
+    std::printf("%6d units  %3d open descriptors  %7lld KiB resident  %2lld threads\n", c.units,
+                c.fds, static_cast<long long>(c.rssKiB),
+                static_cast<long long>(Bench::statusValue("Threads:")));
+    std::fflush(stdout);
+    return c;
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    qInstallMessageHandler(dropDebug);
+
+    QCommandLineParser parser;
+    parser.addHelpOption();
+    parser.addOption({QStringLiteral("count"), QStringLiteral("Locators to program (default 1000)."),
+                      QStringLiteral("n"), QStringLiteral("1000")});
+    parser.process(app);
+    bool countOk = false;
+    const int count = parser.value(QStringLiteral("count")).toInt(&countOk);
+    if (!countOk || count < 1) {
+        std::fprintf(stderr, "bench_soak: --count takes a positive number\n");
+        return 2;
+    }
+
+    SimulatedLocator sim;
+    if (!sim.start())
+        return 1;
+    sim.setLineMode(0);  // a fresh locator right after every write
+    Bench::emulateWireTime(sim);
+    Bench::listOnly(sim);
+
+    MainWindow window;
+    window.show();
+    auto *mmsiField = window.findChild<QLineEdit *>(QStringLiteral("lineEdit"));
+    auto *writeButton = window.findChild<QPushButton *>(QStringLiteral("pushButton_2"));
+    mmsiField->setText(QString::number(kFirstMmsi));
+    window.findChild<QCheckBox *>(QStringLiteral("checkBox"))->setChecked(true);
+
+    Bench::BoxCloser closer;
+    std::printf("bench_soak: %d locators in production mode through the window\n", count);
+    const Checkpoint start = checkpoint(0);
+    Checkpoint settled = start;
+    Checkpoint last = start;
+    QList<quint32> written;
+    int failures = 0;
+
+    QElapsedTimer clock;
+    clock.start();
+    for (int unit = 1; unit <= count; ++unit) {
+        writeButton->click();
+        if (closer.texts.size() != unit || closer.texts.last() != kWriteSucceeded) {
+            std::printf("unit %d: the write did not succeed (%s)\n", unit,
+                        qPrintable(closer.texts.value(unit - 1, QStringLiteral("no box"))));
+            ++failures;
+            break;
+        }
+        if (unit == 1)
+            settled = last = checkpoint(unit);
+        if (unit % kCheckEvery == 0 || unit == count) {
+            written += framedMmsis(sim.requests());
+            sim.clearLog();
+            last = checkpoint(unit);
+        }
+    }
+    const double seconds = double(clock.nsecsElapsed()) / 1e9;
+    if (failures == 0)
+        written += framedMmsis(sim.requests());
+
+    // Consecutive MMSIs, none skipped or repeated, one per unit.
+    int faults = failures;
+    if (written.size() != count) {
+        std::printf("FAIL: %d frames for %d units\n", written.size(), count);
+        ++faults;
+    }
+    for (int i = 0; i < written.size(); ++i) {
+        if (written[i] != kFirstMmsi + quint32(i)) {
+            std::printf("FAIL: frame %d carries MMSI %u, expected %u\n", i + 1, written[i],
+                        kFirstMmsi + quint32(i));
+            ++faults;
+            break;
+        }
+    }
+    if (failures == 0 && sim.arrivals() != count) {
+        std::printf("FAIL: %d fresh locators arrived for %d units\n", sim.arrivals(), count);
+        ++faults;
+    }
+    // Flat after the first unit: the first operation loads what the toolkit
+    // keeps (the box's fonts, the scaled icon, pooled threads); nothing
+    // after it may accumulate.
+    if (last.fds > settled.fds) {
+        std::printf("FAIL: open descriptors grew from %d to %d\n", settled.fds, last.fds);
+        ++faults;
+    }
+    if (last.rssKiB - settled.rssKiB > kRssSlackKiB) {
+        std::printf("FAIL: resident memory grew by %lld KiB after unit %d\n",
+                    static_cast<long long>(last.rssKiB - settled.rssKiB), settled.units);
+        ++faults;
+    }
+
+    const int units = written.size();
+    const double perMinute = seconds > 0 ? units * 60.0 / seconds : 0;
+    const double floorMs = Bench::exchangeFloorMs(Bench::kVerifyBytes)
+        + Bench::exchangeFloorMs(Bench::kFrameBytes);
+    std::printf("%d units in %.1f s: %.1f locators a minute (floor %.1f: %.1f ms a unit, "
+                "measured %.1f ms)\n",
+                units, seconds, perMinute, 60000.0 / floorMs, floorMs,
+                units ? 1000.0 * seconds / units : 0.0);
+    std::printf("MMSIs %s: %u to %u\n", faults ? "NOT consecutive or incomplete" : "consecutive",
+                written.isEmpty() ? 0 : written.first(), written.isEmpty() ? 0 : written.last());
+    // Machine-readable lines for bench_all.
+    std::printf("= soak_units %d\n= soak_per_minute %.2f\n= soak_floor_per_minute %.2f\n"
+                "= soak_fds_start %d\n= soak_fds_end %d\n= soak_rss_start_kib %lld\n"
+                "= soak_rss_end_kib %lld\n= soak_ok %d\n",
+                units, perMinute, 60000.0 / floorMs, start.fds, last.fds,
+                static_cast<long long>(start.rssKiB), static_cast<long long>(last.rssKiB),
+                faults ? 0 : 1);
+    return faults ? 1 : 0;
+}
