@@ -43,6 +43,58 @@ bool refusedWhenOutOfRange(RecordField field)
     }
 }
 
+LanguageTexts::MessageText text(Message message, quint8 language)
+{
+    return LanguageTexts::messageText(message, language);
+}
+
+// Proves the check password before Read and Write touch the data. False when
+// the run has ended: stopped, no locator, or a wrong password (its box shown).
+// Any status other than "wrong" lets the data request go ahead; only
+// "accepted" moves the progress to 50.
+bool proveCheckPassword(OperationRun &run, Ui::MainWindow &ui, quint8 language)
+{
+    const QString reply =
+        run.query(verifyPasswordCommand(ui.lineEdit_15->text()), ReplyCode::Password);
+    if (run.isStopped())
+        return false;
+    if (reply == kNoDeviceReply) {
+        run.report(text(Message::DeviceNotFound, language));
+        return false;
+    }
+    const QString status = passwordStatus(reply);
+    if (status == PasswordStatus::Wrong) {
+        run.report(text(Message::WrongPassword, language));
+        ui.progressBar->setValue(0);
+        return false;
+    }
+    if (status == PasswordStatus::Accepted)
+        ui.progressBar->setValue(50);
+    return true;
+}
+
+// Sends a clear or set password request and reports what the locator said.
+// Any status other than accepted or wrong: the locator did not say; no box.
+void changePassword(OperationRun &run, Ui::MainWindow &ui, const QString &command,
+                    Message success, quint8 language)
+{
+    const QString reply = run.query(command, ReplyCode::Password);
+    if (run.isStopped())
+        return;
+    if (reply == kNoDeviceReply) {
+        run.report(text(Message::DeviceNotFound, language));
+        return;
+    }
+    const QString status = passwordStatus(reply);
+    if (status == PasswordStatus::Accepted) {
+        run.report(text(success, language));
+        ui.progressBar->setValue(100);
+    } else if (status == PasswordStatus::Wrong) {
+        run.report(text(Message::WrongOldPassword, language));
+        ui.progressBar->setValue(0);
+    }
+}
+
 void traceRecord(const char *what, const ConfigRecord &r)
 {
     qDebug().noquote() << what << "txTimer" << r.txTimer << "mmsi" << r.mmsi << "name" << r.name
@@ -56,28 +108,12 @@ void traceRecord(const char *what, const ConfigRecord &r)
 void MainWindow::on_pushButton_clicked()
 {
     const quint8 language = currentLanguage;
-    auto message = [language](Message m) { return LanguageTexts::messageText(m, language); };
 
     OperationRun run(this, [this](bool enabled) { setOperationControlsEnabled(enabled); });
     ui->progressBar->setValue(0);
 
-    const QString passwordReply =
-        run.query(verifyPasswordCommand(ui->lineEdit_15->text()), ReplyCode::Password);
-    if (run.isStopped())
+    if (!proveCheckPassword(run, *ui, language))
         return;
-    if (passwordReply == kNoDeviceReply) {
-        run.report(message(Message::DeviceNotFound));
-        return;
-    }
-    const QString status = passwordStatus(passwordReply);
-    if (status == PasswordStatus::Wrong) {
-        run.report(message(Message::WrongPassword));
-        ui->progressBar->setValue(0);
-        return;
-    }
-    // Any other status lets the read go ahead, with the progress left at 0.
-    if (status == PasswordStatus::Accepted)
-        ui->progressBar->setValue(50);
 
     const QString readReply = run.query(readCommand(), ReplyCode::Read);
     if (run.isStopped())
@@ -85,11 +121,11 @@ void MainWindow::on_pushButton_clicked()
     // A reply cut short would fill the form with zeros for the missing
     // fields: it counts as no reply.
     if (readReply == kNoDeviceReply || readReply.size() < kReadReplyDigits) {
-        run.report(message(Message::ReadFailed));
+        run.report(text(Message::ReadFailed, language));
         return;
     }
     ui->progressBar->setValue(100);
-    run.report(message(Message::ReadSucceeded));
+    run.report(text(Message::ReadSucceeded, language));
     if (run.isStopped())
         return;
 
@@ -105,11 +141,10 @@ void MainWindow::on_pushButton_clicked()
 void MainWindow::on_pushButton_2_clicked()
 {
     const quint8 language = currentLanguage;
-    auto message = [language](Message m) { return LanguageTexts::messageText(m, language); };
 
     ui->progressBar->setValue(0);
     if (ui->lineEdit->text().isEmpty()) {
-        showMessage(this, message(Message::MmsiMissing));
+        showMessage(this, text(Message::MmsiMissing, language));
         return;
     }
     // A value out of range is refused before anything is locked or sent.
@@ -125,35 +160,21 @@ void MainWindow::on_pushButton_2_clicked()
     const QString frame = buildConfigFrame(record);
     traceRecord("write", record);
 
-    const QString passwordReply =
-        run.query(verifyPasswordCommand(ui->lineEdit_15->text()), ReplyCode::Password);
-    if (run.isStopped())
+    if (!proveCheckPassword(run, *ui, language))
         return;
-    if (passwordReply == kNoDeviceReply) {
-        run.report(message(Message::DeviceNotFound));
-        return;
-    }
-    const QString status = passwordStatus(passwordReply);
-    if (status == PasswordStatus::Wrong) {
-        run.report(message(Message::WrongPassword));
-        ui->progressBar->setValue(0);
-        return;
-    }
-    if (status == PasswordStatus::Accepted)
-        ui->progressBar->setValue(50);
 
     const QString writeReply = run.query(frame, ReplyCode::Write);
     if (run.isStopped())
         return;
     if (writeReply == kNoDeviceReply) {
-        run.report(message(Message::WriteFailed));
+        run.report(text(Message::WriteFailed, language));
         return;
     }
     ui->progressBar->setValue(100);
     const bool production = ui->checkBox->isChecked();
     const bool rangeUsedUp = production && record.mmsi >= kLastMmsi;
     run.report(rangeUsedUp ? OperationTexts::mmsiRangeUsedUp(language)
-                           : message(Message::WriteSucceeded));
+                           : text(Message::WriteSucceeded, language));
     if (run.isStopped())
         return;
 
@@ -165,58 +186,28 @@ void MainWindow::on_pushButton_2_clicked()
 void MainWindow::on_pushButton_5_clicked()
 {
     const quint8 language = currentLanguage;
-    auto message = [language](Message m) { return LanguageTexts::messageText(m, language); };
 
     OperationRun run(this, [this](bool enabled) { setOperationControlsEnabled(enabled); });
     ui->progressBar->setValue(0);
 
-    const QString reply =
-        run.query(clearPasswordCommand(ui->lineEdit_12->text()), ReplyCode::Password);
-    if (run.isStopped())
-        return;
-    if (reply == kNoDeviceReply) {
-        run.report(message(Message::DeviceNotFound));
-        return;
-    }
-    const QString status = passwordStatus(reply);
-    if (status == PasswordStatus::Accepted) {
-        run.report(message(Message::PasswordCleared));
-        ui->progressBar->setValue(100);
-    } else if (status == PasswordStatus::Wrong) {
-        run.report(message(Message::WrongOldPassword));
-        ui->progressBar->setValue(0);
-    }
-    // Any other status: the locator did not say; no box.
+    changePassword(run, *ui, clearPasswordCommand(ui->lineEdit_12->text()),
+                   Message::PasswordCleared, language);
 }
 
 void MainWindow::on_pushButton_4_clicked()
 {
     const quint8 language = currentLanguage;
-    auto message = [language](Message m) { return LanguageTexts::messageText(m, language); };
 
     // Compared exactly, before anything is locked or sent.
     if (ui->lineEdit_14->text() != ui->lineEdit_13->text()) {
-        showMessage(this, message(Message::NewPasswordsDiffer));
+        showMessage(this, text(Message::NewPasswordsDiffer, language));
         return;
     }
 
     OperationRun run(this, [this](bool enabled) { setOperationControlsEnabled(enabled); });
     ui->progressBar->setValue(0);
 
-    const QString reply = run.query(
-        setPasswordCommand(ui->lineEdit_12->text(), ui->lineEdit_13->text()), ReplyCode::Password);
-    if (run.isStopped())
-        return;
-    if (reply == kNoDeviceReply) {
-        run.report(message(Message::DeviceNotFound));
-        return;
-    }
-    const QString status = passwordStatus(reply);
-    if (status == PasswordStatus::Accepted) {
-        run.report(message(Message::PasswordSet));
-        ui->progressBar->setValue(100);
-    } else if (status == PasswordStatus::Wrong) {
-        run.report(message(Message::WrongOldPassword));
-        ui->progressBar->setValue(0);
-    }
+    changePassword(run, *ui,
+                   setPasswordCommand(ui->lineEdit_12->text(), ui->lineEdit_13->text()),
+                   Message::PasswordSet, language);
 }
