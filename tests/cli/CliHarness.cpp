@@ -1,4 +1,5 @@
 #include "CliHarness.h"
+#include "ExampleRecord.h"
 
 #include "ConfigFrame.h"
 #include "SimulatedLocator.h"
@@ -57,24 +58,6 @@ CliRun runCli(const QStringList &arguments, int timeoutMs)
     CliProcess process;
     process.start(arguments);
     return process.finish(timeoutMs);
-}
-
-ConfigRecord exampleRecord()
-{
-    ConfigRecord r;
-    r.txTimer = 6;
-    r.mmsi = 412345678;
-    r.name = QStringLiteral("NET 01");
-    r.vendorMode = 0;
-    r.vendorNum = 100;
-    r.vendorId = QStringLiteral("ABC");
-    r.shipAndCargo = 30;
-    r.callSign = QStringLiteral("BO12345");
-    r.dimA = 5;
-    r.dimB = 10;
-    r.dimC = 2;
-    r.dimD = 3;
-    return r;
 }
 
 QList<ConfigRecord> framedRecords(const SimulatedLocator &locator)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ConfigRecord.h"
+#include "ExampleRecord.h"
 
 #include <QList>
 #include <QProcess>
@@ -40,7 +41,6 @@ private:
 CliRun runCli(const QStringList &arguments, int timeoutMs = 60000);
 
 // The record of the frame example: 412345678, "NET 01", ABC, BO12345, ...
-ConfigRecord exampleRecord();
 
 // The records of the configuration frames a simulator received, in order,
 // and their MMSIs.

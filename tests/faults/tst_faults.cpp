@@ -3,6 +3,7 @@
 // progress, the requests that reached the locator, what the locator holds
 // afterwards, the form, the controls, and that nothing stays open or hangs.
 #include "MainWindow.h"
+#include "ExampleRecord.h"
 #include "MessageBoxCloser.h"
 
 #include "ConfigRecord.h"
@@ -68,18 +69,8 @@ SimFaults simFaults(Fault fault)
 // The record in the locator, and a different one in the form.
 ConfigRecord locatorRecord()
 {
-    ConfigRecord r;
-    r.txTimer = 6;
-    r.mmsi = 412345678;
-    r.name = QStringLiteral("NET 01");
+    ConfigRecord r = exampleRecord();
     r.vendorNum = 87;
-    r.vendorId = QStringLiteral("ABC");
-    r.shipAndCargo = 30;
-    r.callSign = QStringLiteral("BO12345");
-    r.dimA = 5;
-    r.dimB = 10;
-    r.dimC = 2;
-    r.dimD = 3;
     return r;
 }
 

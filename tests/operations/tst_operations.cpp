@@ -1,6 +1,7 @@
 // Read, Write and the password operations through the real window, against a
 // simulated locator on a pseudo-terminal: real QSerialPort, real bytes.
 #include "MainWindow.h"
+#include "ExampleRecord.h"
 #include "MessageBoxCloser.h"
 
 #include "ConfigFrame.h"
@@ -24,24 +25,6 @@ namespace {
 
 const char *const kControls[] = {"pushButton", "pushButton_2", "groupBox", "groupBox_2",
                                  "groupBox_3", "checkBox", "pushButton_3"};
-
-ConfigRecord exampleRecord()
-{
-    ConfigRecord r;
-    r.txTimer = 6;
-    r.mmsi = 412345678;
-    r.name = QStringLiteral("NET 01");
-    r.vendorMode = 0;
-    r.vendorNum = 100;
-    r.vendorId = QStringLiteral("ABC");
-    r.shipAndCargo = 30;
-    r.callSign = QStringLiteral("BO12345");
-    r.dimA = 5;
-    r.dimB = 10;
-    r.dimC = 2;
-    r.dimD = 3;
-    return r;
-}
 
 // Every field at its largest value.
 ConfigRecord extremeRecord()

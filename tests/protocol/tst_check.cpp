@@ -1,29 +1,13 @@
 // Which records checkRecord lets through: every numeric field at the edges
 // of its bit field, every text field with a character outside its set.
 #include "RecordCheck.h"
+#include "ExampleRecord.h"
 
 #include <QtTest>
 
 Q_DECLARE_METATYPE(RecordField)
 
 namespace {
-
-ConfigRecord validRecord()
-{
-    ConfigRecord r;
-    r.txTimer = 6;
-    r.mmsi = 412345678;
-    r.name = QStringLiteral("NET 01");
-    r.vendorNum = 100;
-    r.vendorId = QStringLiteral("ABC");
-    r.shipAndCargo = 30;
-    r.callSign = QStringLiteral("BO12345");
-    r.dimA = 5;
-    r.dimB = 10;
-    r.dimC = 2;
-    r.dimD = 3;
-    return r;
-}
 
 void setNumber(ConfigRecord &r, RecordField field, qint64 value)
 {
@@ -97,12 +81,12 @@ void TestCheck::numericRange()
         refused.append(minimum - 1);
 
     for (qint64 value : accepted) {
-        ConfigRecord r = validRecord();
+        ConfigRecord r = exampleRecord();
         setNumber(r, field, value);
         QVERIFY2(checkRecord(r).isEmpty(), qPrintable(QString::number(value)));
     }
     for (qint64 value : refused) {
-        ConfigRecord r = validRecord();
+        ConfigRecord r = exampleRecord();
         setNumber(r, field, value);
         const QVector<FieldProblem> problems = checkRecord(r);
         QCOMPARE(problems.size(), 1);
@@ -146,7 +130,7 @@ void TestCheck::text()
     QFETCH(QString, text);
     QFETCH(bool, accepted);
 
-    ConfigRecord r = validRecord();
+    ConfigRecord r = exampleRecord();
     setText(r, field, text);
     const QVector<FieldProblem> problems = checkRecord(r);
     if (accepted) {
@@ -160,7 +144,7 @@ void TestCheck::text()
 
 void TestCheck::problemsInFieldOrder()
 {
-    ConfigRecord r = validRecord();
+    ConfigRecord r = exampleRecord();
     r.dimD = 64;
     r.callSign = QStringLiteral("bad");
     r.txTimer = 0;

@@ -1,6 +1,7 @@
 // The configuration frame as a whole, the read reply taken apart, and replies
 // that are short, damaged or plain noise.
 #include "ConfigFrame.h"
+#include "ExampleRecord.h"
 
 #include <QRandomGenerator>
 #include <QtTest>
@@ -19,24 +20,6 @@ char *toString(const ConfigRecord &r)
 }
 
 namespace {
-
-ConfigRecord exampleRecord()
-{
-    ConfigRecord r;
-    r.txTimer = 6;
-    r.mmsi = 412345678;
-    r.name = QStringLiteral("NET 01");
-    r.vendorMode = 0;
-    r.vendorNum = 100;
-    r.vendorId = QStringLiteral("ABC");
-    r.shipAndCargo = 30;
-    r.callSign = QStringLiteral("BO12345");
-    r.dimA = 5;
-    r.dimB = 10;
-    r.dimC = 2;
-    r.dimD = 3;
-    return r;
-}
 
 // Record bytes 2..43 of the example, as the locator returns them.
 const QString exampleRecordHex = QStringLiteral("06" "4EE59318" "4E4554203031") + QStringLiteral("20").repeated(14)
