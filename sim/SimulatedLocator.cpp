@@ -25,6 +25,11 @@ bool isFrame(const QByteArray &request)
 {
     return request.size() == 66 && request.at(0) == char(0x55);
 }
+
+bool isRead(const QByteArray &request)
+{
+    return request.size() == 2 && request.at(0) == char(0x51);
+}
 }
 
 SimulatedLocator::SimulatedLocator(QObject *parent)
@@ -135,6 +140,7 @@ void SimulatedLocator::clearLog()
 void SimulatedLocator::setLineMode(int absentMs)
 {
     m_lineAbsentMs = absentMs;
+    m_programmed = false;
     if (absentMs < 0)
         m_present = true;
 }
@@ -190,22 +196,42 @@ void SimulatedLocator::handle(const QByteArray &request)
     ++m_requestsSeen;
     if (!m_present || m_faults.silent || m_requestsSeen <= m_faults.silentFirst)
         return;
+    if (m_programmed && isFrame(request)) {
+        // Another write without a read-back in between is meant for the next
+        // unit: this one has been taken off.
+        leaveLine();
+        if (!m_present)
+            return;
+    }
     const int writesBefore = m_model.writesStored();
     const QByteArray reply = m_model.reply(request);
-    if (isFrame(request) && m_model.writesStored() > writesBefore && m_lineAbsentMs >= 0) {
-        // The stored locator leaves the line once its answer is out.
-        m_present = false;
-        QTimer::singleShot(qMax(0, m_faults.replyDelayMs) + m_lineAbsentMs
-                               + qMax(0, m_faults.splitGapMs),
-                           Qt::PreciseTimer, this, &SimulatedLocator::arrive);
-    }
     if (!reply.isEmpty())
         deliver(reply);
+    if (m_lineAbsentMs < 0)
+        return;
+    if (isFrame(request) && m_model.writesStored() > writesBefore)
+        m_programmed = true;   // stays on the line for its read-back
+    else if (m_programmed && isRead(request))
+        leaveLine();           // read back: taken off once its answer is out
 }
 
-void SimulatedLocator::arrive()
+void SimulatedLocator::leaveLine()
 {
-    if (m_lineAbsentMs < 0 || m_present)
+    m_programmed = false;
+    if (m_lineAbsentMs == 0) {
+        // The next unit is on the line at once, in time for this request.
+        arrive(true);
+        return;
+    }
+    m_present = false;
+    QTimer::singleShot(qMax(0, m_faults.replyDelayMs) + m_lineAbsentMs
+                           + qMax(0, m_faults.splitGapMs),
+                       Qt::PreciseTimer, this, [this] { arrive(false); });
+}
+
+void SimulatedLocator::arrive(bool replacing)
+{
+    if (m_lineAbsentMs < 0 || (m_present && !replacing))
         return;
     ++m_arrivals;
     m_model.setStoredRecordBytes(recordBytes(freshRecord(m_arrivals)));

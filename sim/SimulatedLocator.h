@@ -49,10 +49,13 @@ public:
     void unplug();
     bool isPlugged() const { return m_master >= 0; }
 
-    // Factory line: after each stored write the locator is taken away for
-    // absentMs (it answers nothing, the port stays), then a fresh one
-    // arrives with freshRecord() and the password last given to
-    // setPassword(). absentMs < 0 ends line mode.
+    // Factory line: a locator whose write was stored stays on the line until
+    // it is read back (one read; password checks before it are answered),
+    // then is taken off. A second write without a read-back finds it taken
+    // off already. The line is empty for absentMs (the port stays, nobody
+    // answers), then a fresh locator arrives with freshRecord() and the
+    // password last given to setPassword(); with absentMs 0 it is there at
+    // once, in time for that second write. absentMs < 0 ends line mode.
     void setLineMode(int absentMs);
     bool isPresent() const { return m_present; }
     int writesStored() const { return m_model.writesStored(); }
@@ -71,7 +74,8 @@ private:
     void handle(const QByteArray &request);
     void deliver(const QByteArray &reply);
     void transmit(const QByteArray &bytes);
-    void arrive();
+    void leaveLine();
+    void arrive(bool replacing);
 
     int m_master = -1;
     int m_device = -1; // our own handle of the device end
@@ -87,6 +91,7 @@ private:
     QString m_linePassword;
     int m_lineAbsentMs = -1;
     bool m_present = true;
+    bool m_programmed = false; // written, waiting for its read-back
     int m_arrivals = 0;
     int m_requestsSeen = 0; // requests seen, for silentFirst
     bool m_vanishArmed = false;

@@ -62,7 +62,7 @@ int main(int argc, char *argv[])
         {QStringLiteral("reply-delay"), QStringLiteral("Wait this many ms before replying."), QStringLiteral("ms")},
         {QStringLiteral("vanish-mid-reply"), QStringLiteral("Send half of the first reply, then unplug and exit.")},
         {QStringLiteral("corrupt-store"), QStringLiteral("Store MMSI + 1 on a write and still confirm it.")},
-        {QStringLiteral("line-mode"), QStringLiteral("Factory line: after each write the locator is away for this many ms, then a fresh one arrives."), QStringLiteral("ms")},
+        {QStringLiteral("line-mode"), QStringLiteral("Factory line: after each write and its read-back the locator is taken off for this many ms, then a fresh one arrives."), QStringLiteral("ms")},
     };
     parser.addOptions(options);
     parser.process(app);

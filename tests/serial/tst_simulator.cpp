@@ -51,6 +51,7 @@ private slots:
     void contentFaultsShapeReplies_data();
     void contentFaultsShapeReplies();
     void lineModeBringsFreshLocator();
+    void lineModeWithoutReadBackSwapsAtNextWrite();
 };
 
 void TestSimulator::framerCutsRequests_data()
@@ -239,8 +240,13 @@ void TestSimulator::lineModeBringsFreshLocator()
     QCOMPARE(locator->writesStored(), 1);
     QCOMPARE(locator->record(), written);
 
-    // Taken away: the port is still there, nobody answers.
+    // Still on the line for its read-back, then taken off.
+    QVERIFY(locator->isPresent());
+    channel.sendHex(QStringLiteral("5140"));
+    QCOMPARE(parseReadReply(channel.waitReply(1000)), written);
     QVERIFY(!locator->isPresent());
+
+    // Taken away: the port is still there, nobody answers.
     channel.sendHex(kVerify + k123456);
     QCOMPARE(channel.waitReply(100), QString());
 
@@ -254,6 +260,36 @@ void TestSimulator::lineModeBringsFreshLocator()
     QVERIFY(fresh.vendorNum != before.vendorNum);
     QCOMPARE(fresh, SimulatedLocator::freshRecord(1));
     QCOMPARE(locator->writesStored(), 1);
+}
+
+void TestSimulator::lineModeWithoutReadBackSwapsAtNextWrite()
+{
+    // The window's production mode writes one unit after another without
+    // reading back: the next write meets the next unit.
+    auto locator = startedLocator({}, QStringLiteral("123456"));
+    QVERIFY(locator);
+    locator->setLineMode(0);
+    Serial channel;
+    QVERIFY(openOn(channel, locator->devicePath()));
+
+    ConfigRecord first = SimulatedLocator::freshRecord(0);
+    first.mmsi = 412000001;
+    channel.sendHex(buildConfigFrame(first));
+    QCOMPARE(channel.waitReply(1000), QStringLiteral("7540"));
+
+    // A password check still meets the unit just written.
+    channel.sendHex(kVerify + k123456);
+    QCOMPARE(channel.waitReply(1000), QStringLiteral("950120"));
+    QCOMPARE(locator->arrivals(), 0);
+    QCOMPARE(locator->record(), first);
+
+    ConfigRecord second = first;
+    second.mmsi = 412000002;
+    channel.sendHex(buildConfigFrame(second));
+    QCOMPARE(channel.waitReply(1000), QStringLiteral("7540"));
+    QCOMPARE(locator->arrivals(), 1);
+    QCOMPARE(locator->writesStored(), 2);
+    QCOMPARE(locator->record(), second);
 }
 
 QTEST_GUILESS_MAIN(TestSimulator)
