@@ -4,6 +4,7 @@
 // afterwards, the form, the controls, and that nothing stays open or hangs.
 #include "MainWindow.h"
 #include "ExampleRecord.h"
+#include "FormProbe.h"
 #include "MessageBoxCloser.h"
 
 #include "ConfigRecord.h"
@@ -27,8 +28,6 @@
 
 namespace {
 
-const char *const kControls[] = {"pushButton", "pushButton_2", "groupBox", "groupBox_2",
-                                 "groupBox_3", "checkBox", "pushButton_3"};
 const QString kPassword = QStringLiteral("246810");
 const QString kNewPassword = QStringLiteral("135790");
 // The slowest row (a silent locator, three waits of 1 s) takes about 3 s.
@@ -166,32 +165,12 @@ void TestFaults::cleanup()
 
 void TestFaults::showInForm(const ConfigRecord &r)
 {
-    child<QGroupBox>("groupBox_2")->setChecked(true);
-    child<QComboBox>("comboBox")->setCurrentIndex(r.txTimer - 1);
-    edit("lineEdit")->setText(QString::number(r.mmsi));
-    edit("lineEdit_2")->setText(r.name);
-    child<QComboBox>("comboBox_2")->setCurrentIndex(r.shipAndCargo);
-    edit("lineEdit_3")->setText(r.callSign);
-    edit("lineEdit_8")->setText(r.vendorId);
-    child<QComboBox>("comboBox_3")->setCurrentIndex(r.vendorMode);
-    edit("lineEdit_9")->setText(QString::number(r.vendorNum));
-    edit("lineEdit_4")->setText(QString::number(r.dimA));
-    edit("lineEdit_5")->setText(QString::number(r.dimB));
-    edit("lineEdit_6")->setText(QString::number(r.dimC));
-    edit("lineEdit_7")->setText(QString::number(r.dimD));
+    showRecordInWindow(window.get(), r);
 }
 
 QStringList TestFaults::formState() const
 {
-    QStringList state;
-    for (int i = 1; i <= 15; ++i) {
-        const QString name = i == 1 ? QStringLiteral("lineEdit") : QStringLiteral("lineEdit_%1").arg(i);
-        state << name + QLatin1Char('=') + window->findChild<QLineEdit *>(name)->text();
-    }
-    for (const char *name : {"comboBox", "comboBox_2", "comboBox_3"})
-        state << QLatin1String(name) + QLatin1Char('=') + QString::number(child<QComboBox>(name)->currentIndex());
-    state << QStringLiteral("checkBox=%1").arg(child<QCheckBox>("checkBox")->isChecked());
-    return state;
+    return ::formState(window.get());
 }
 
 void TestFaults::faultMatrix_data()
@@ -344,7 +323,7 @@ void TestFaults::faultMatrix()
         QCOMPARE(closer.boxes[0].text, text);
     }
     QCOMPARE(child<QProgressBar>("progressBar")->value(), progress);
-    for (const char *name : kControls)
+    for (const char *name : kOperationControls)
         QVERIFY2(child<QWidget>(name)->isEnabled(), name);
 
     // What reached the locator and what it holds now.

@@ -2,6 +2,7 @@
 // simulated locator on a pseudo-terminal: real QSerialPort, real bytes.
 #include "MainWindow.h"
 #include "ExampleRecord.h"
+#include "FormProbe.h"
 #include "MessageBoxCloser.h"
 
 #include "ConfigFrame.h"
@@ -23,8 +24,6 @@
 
 namespace {
 
-const char *const kControls[] = {"pushButton", "pushButton_2", "groupBox", "groupBox_2",
-                                 "groupBox_3", "checkBox", "pushButton_3"};
 
 // Every field at its largest value.
 ConfigRecord extremeRecord()
@@ -82,7 +81,7 @@ class ControlWatch : public QObject
 public:
     explicit ControlWatch(QWidget *window)
     {
-        for (const char *name : kControls) {
+        for (const char *name : kOperationControls) {
             QWidget *control = window->findChild<QWidget *>(QLatin1String(name));
             control->installEventFilter(this);
         }
@@ -177,37 +176,17 @@ void TestOperations::press(const QString &operation)
 
 void TestOperations::showInForm(const ConfigRecord &r)
 {
-    child<QGroupBox>("groupBox_2")->setChecked(true);
-    child<QComboBox>("comboBox")->setCurrentIndex(r.txTimer - 1);
-    edit("lineEdit")->setText(QString::number(r.mmsi));
-    edit("lineEdit_2")->setText(r.name);
-    child<QComboBox>("comboBox_2")->setCurrentIndex(r.shipAndCargo);
-    edit("lineEdit_3")->setText(r.callSign);
-    edit("lineEdit_8")->setText(r.vendorId);
-    child<QComboBox>("comboBox_3")->setCurrentIndex(r.vendorMode);
-    edit("lineEdit_9")->setText(QString::number(r.vendorNum));
-    edit("lineEdit_4")->setText(QString::number(r.dimA));
-    edit("lineEdit_5")->setText(QString::number(r.dimB));
-    edit("lineEdit_6")->setText(QString::number(r.dimC));
-    edit("lineEdit_7")->setText(QString::number(r.dimD));
+    showRecordInWindow(window.get(), r);
 }
 
 QStringList TestOperations::formState() const
 {
-    QStringList state;
-    for (int i = 1; i <= 15; ++i) {
-        const QString name = i == 1 ? QStringLiteral("lineEdit") : QStringLiteral("lineEdit_%1").arg(i);
-        state << name + QLatin1Char('=') + window->findChild<QLineEdit *>(name)->text();
-    }
-    for (const char *name : {"comboBox", "comboBox_2", "comboBox_3"})
-        state << QLatin1String(name) + QLatin1Char('=') + QString::number(child<QComboBox>(name)->currentIndex());
-    state << QStringLiteral("checkBox=%1").arg(child<QCheckBox>("checkBox")->isChecked());
-    return state;
+    return ::formState(window.get());
 }
 
 void TestOperations::verifyControlsEnabled() const
 {
-    for (const char *name : kControls)
+    for (const char *name : kOperationControls)
         QVERIFY2(child<QWidget>(name)->isEnabled(), name);
 }
 
@@ -321,7 +300,7 @@ void TestOperations::controlsLockAndUnlockInOrder()
 
     QStringList expected;
     for (const char *state : {" off", " on"}) {
-        for (const char *name : kControls)
+        for (const char *name : kOperationControls)
             expected << QLatin1String(name) + QLatin1String(state);
     }
     QCOMPARE(watch.changes, expected);

@@ -1,0 +1,58 @@
+#pragma once
+
+#include "ConfigRecord.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QLineEdit>
+#include <QStringList>
+#include <QWidget>
+
+// Reaching into the real window by object name, as the window tests do.
+
+// The controls every device operation locks while it talks to the locator.
+inline const char *const kOperationControls[] = {"pushButton", "pushButton_2", "groupBox",
+                                                 "groupBox_2", "groupBox_3", "checkBox",
+                                                 "pushButton_3"};
+
+template <typename T>
+T *formChild(const QWidget *window, const char *name)
+{
+    return window->findChild<T *>(QLatin1String(name));
+}
+
+// Puts a record into the form the way a user would see it (the extended
+// group switched on so that its fields are live).
+inline void showRecordInWindow(const QWidget *window, const ConfigRecord &r)
+{
+    auto edit = [window](const char *name) { return formChild<QLineEdit>(window, name); };
+    formChild<QGroupBox>(window, "groupBox_2")->setChecked(true);
+    formChild<QComboBox>(window, "comboBox")->setCurrentIndex(r.txTimer - 1);
+    edit("lineEdit")->setText(QString::number(r.mmsi));
+    edit("lineEdit_2")->setText(r.name);
+    formChild<QComboBox>(window, "comboBox_2")->setCurrentIndex(r.shipAndCargo);
+    edit("lineEdit_3")->setText(r.callSign);
+    edit("lineEdit_8")->setText(r.vendorId);
+    formChild<QComboBox>(window, "comboBox_3")->setCurrentIndex(r.vendorMode);
+    edit("lineEdit_9")->setText(QString::number(r.vendorNum));
+    edit("lineEdit_4")->setText(QString::number(r.dimA));
+    edit("lineEdit_5")->setText(QString::number(r.dimB));
+    edit("lineEdit_6")->setText(QString::number(r.dimC));
+    edit("lineEdit_7")->setText(QString::number(r.dimD));
+}
+
+// Every value the form holds, to compare before and after an operation.
+inline QStringList formState(const QWidget *window)
+{
+    QStringList state;
+    for (int i = 1; i <= 15; ++i) {
+        const QString name = i == 1 ? QStringLiteral("lineEdit") : QStringLiteral("lineEdit_%1").arg(i);
+        state << name + QLatin1Char('=') + window->findChild<QLineEdit *>(name)->text();
+    }
+    for (const char *name : {"comboBox", "comboBox_2", "comboBox_3"})
+        state << QLatin1String(name) + QLatin1Char('=')
+                + QString::number(formChild<QComboBox>(window, name)->currentIndex());
+    state << QStringLiteral("checkBox=%1").arg(formChild<QCheckBox>(window, "checkBox")->isChecked());
+    return state;
+}
