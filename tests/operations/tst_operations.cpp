@@ -24,7 +24,6 @@
 
 namespace {
 
-
 // Every field at its largest value.
 ConfigRecord extremeRecord()
 {
