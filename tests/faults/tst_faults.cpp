@@ -5,6 +5,7 @@
 #include "MainWindow.h"
 #include "ExampleRecord.h"
 #include "FormProbe.h"
+#include "SimPorts.h"
 #include "MessageBoxCloser.h"
 
 #include "ConfigRecord.h"
@@ -103,15 +104,6 @@ int openFileDescriptors()
             ++count;
     }
     return count;
-}
-
-bool portIsFree(const QString &path)
-{
-    QSerialPort probe;
-    probe.setPortName(path);
-    const bool opened = probe.open(QIODevice::ReadWrite);
-    probe.close();
-    return opened;
 }
 
 } // namespace

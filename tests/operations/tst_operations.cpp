@@ -3,6 +3,7 @@
 #include "MainWindow.h"
 #include "ExampleRecord.h"
 #include "FormProbe.h"
+#include "SimPorts.h"
 #include "MessageBoxCloser.h"
 
 #include "ConfigFrame.h"
@@ -63,15 +64,6 @@ QByteArray exampleFrame()
     return QByteArray::fromHex("5540064EE593184E45542030312020202020202020202020202020"
                                "640000831000" "1E" "353DCBF12300" "00A0A083")
         + QByteArray(22, char(0xFF));
-}
-
-bool portIsFree(const QString &path)
-{
-    QSerialPort probe;
-    probe.setPortName(path);
-    const bool opened = probe.open(QIODevice::ReadWrite);
-    probe.close();
-    return opened;
 }
 
 // Records every change of the enabled state of the operation controls.

@@ -1,6 +1,6 @@
 #pragma once
 
-// Helpers shared by the serial tests: simulated locators on pseudo-terminals,
+// Helpers shared by the tests: simulated locators on pseudo-terminals,
 // presented to the port search through the port-list seam.
 
 #include "PortSource.h"
