@@ -1,5 +1,7 @@
 #include "BenchSupport.h"
 
+#include <cstdio>
+
 #include "PortSource.h"
 #include "SimulatedLocator.h"
 
@@ -102,6 +104,15 @@ bool BoxCloser::eventFilter(QObject *watched, QEvent *event)
         }
     }
     return QObject::eventFilter(watched, event);
+}
+
+void quietDebugOutput()
+{
+    qInstallMessageHandler([](QtMsgType type, const QMessageLogContext &, const QString &message) {
+        if (type != QtDebugMsg && type != QtInfoMsg
+            && !message.contains(QLatin1String("propagateSizeHints")))
+            std::fprintf(stderr, "%s\n", qPrintable(message));
+    });
 }
 
 } // namespace Bench

@@ -46,6 +46,10 @@ void emulateWireTime(SimulatedLocator &locator);
 // Only the simulator's port, and only while it is plugged in.
 void listOnly(SimulatedLocator &locator);
 
+// Keeps warnings on stderr but drops the operations' traces and the
+// offscreen platform's note on every box, which would bury the figures.
+void quietDebugOutput();
+
 // Closes each message box as soon as it is shown and remembers when that
 // was and what it said; nothing polls, so nothing is added to a run.
 class BoxCloser : public QObject

@@ -36,13 +36,6 @@ constexpr qint64 kRssSlackKiB = 1024;
 
 const QString kWriteSucceeded = QStringLiteral("Write the data successfully!");
 
-// The operations' traces, and the offscreen platform's note on every box.
-void dropDebug(QtMsgType type, const QMessageLogContext &, const QString &message)
-{
-    if (type != QtDebugMsg && type != QtInfoMsg && !message.contains(QLatin1String("propagateSizeHints")))
-        std::fprintf(stderr, "%s\n", qPrintable(message));
-}
-
 // MMSIs of the configuration frames in the simulator's request log.
 QList<quint32> framedMmsis(const QList<QByteArray> &requests)
 {
@@ -80,7 +73,7 @@ int main(int argc, char *argv[])
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    qInstallMessageHandler(dropDebug);
+    Bench::quietDebugOutput();
 
     QCommandLineParser parser;
     parser.addHelpOption();
