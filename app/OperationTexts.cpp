@@ -38,13 +38,15 @@ LanguageTexts::MessageText outOfRange(const FieldProblem &problem, quint8 langua
     const QString name = fieldName(problem.field, chinese);
     const QString low = QString::number(problem.minimum);
     const QString high = QString::number(problem.maximum);
+    // Titled like the other check made before anything is sent, the empty MMSI.
+    const QString title =
+        LanguageTexts::messageText(LanguageTexts::Message::MmsiMissing, language).title;
     if (chinese) {
         const QString unit = isDistance(problem.field) ? QStringLiteral("米") : QString();
-        return {QStringLiteral("出错"),
-                QStringLiteral("%1必须在%2到%3%4之间！").arg(name, low, high, unit)};
+        return {title, QStringLiteral("%1必须在%2到%3%4之间！").arg(name, low, high, unit)};
     }
     const QString unit = isDistance(problem.field) ? QStringLiteral(" m") : QString();
-    return {QStringLiteral("ERROR"), QStringLiteral("%1 must be %2 to %3%4!").arg(name, low, high, unit)};
+    return {title, QStringLiteral("%1 must be %2 to %3%4!").arg(name, low, high, unit)};
 }
 
 LanguageTexts::MessageText mmsiRangeUsedUp(quint8 language)
