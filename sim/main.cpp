@@ -39,12 +39,14 @@ int main(int argc, char *argv[])
 {
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("locator-sim"));
+    QCoreApplication::setApplicationVersion(QStringLiteral(LOCATOR_VERSION));
 
     QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral(
         "Simulated net locator on a pseudo-terminal. The first line of output is the "
         "device path to open (115200 8N1); requests received are logged as hex on stderr."));
     parser.addHelpOption();
+    parser.addVersionOption();
     const QList<QCommandLineOption> options = {
         {QStringLiteral("password"), QStringLiteral("Password digits (default: none, i.e. 000000)."), QStringLiteral("digits")},
         {QStringLiteral("record-hex"), QStringLiteral("The 42 stored record bytes as 84 hex digits."), QStringLiteral("hex")},
