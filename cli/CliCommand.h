@@ -28,6 +28,7 @@ CliCommand writeCli();
 CliCommand setPasswordCli();
 CliCommand clearPasswordCli();
 CliCommand produceCli();
+CliCommand ledgerCli();
 CliCommand encodeCli();
 CliCommand decodeCli();
 

@@ -14,13 +14,17 @@ QString exitStatusHelp()
     return QStringLiteral(
         "Exit status:\n"
         "  0  success\n"
-        "  1  other failure (e.g. the log file cannot be written)\n"
+        "  1  other failure\n"
         "  2  bad arguments or values; nothing was written\n"
         "  3  no locator found\n"
         "  4  wrong password\n"
         "  5  no answer to the data request (read or write), or an incomplete record\n"
         "  6  the record read back differs from the one written\n"
-        "  7  MMSI range used up (produce)\n");
+        "  7  MMSI range used up (produce)\n"
+        "  8  the ledger cannot be opened or written (produce, ledger)\n"
+        "  9  the ledger failed mid-run; nothing more was sent (produce)\n"
+        " 10  the ledger holds another MMSI range (produce)\n"
+        " 11  the ledger was written by a later release (produce, ledger)\n");
 }
 
 QString toolHelp()
@@ -112,7 +116,7 @@ const QVector<CliCommand> &cliCommands()
 {
     static const QVector<CliCommand> commands = {
         portsCli(), readCli(), writeCli(), setPasswordCli(), clearPasswordCli(),
-        produceCli(), encodeCli(), decodeCli()};
+        produceCli(), ledgerCli(), encodeCli(), decodeCli()};
     return commands;
 }
 

@@ -20,7 +20,7 @@ void pinPort(const QString &name)
 }
 
 // Why a named port could not be used, when it cannot even be opened.
-QString openProblem(const QString &name)
+QString portOpenError(const QString &name)
 {
     QSerialPort port;
     port.setPortName(name);
@@ -80,17 +80,24 @@ QString LocatorLink::query(const QString &command, const QString &expectedCode, 
     return kNoDeviceReply;
 }
 
+QString LocatorLink::openProblem() const
+{
+    if (m_fixedPort.isEmpty())
+        return QString();
+    const QString problem = portOpenError(m_fixedPort);
+    if (problem.isEmpty())
+        return QString();
+    return QStringLiteral("cannot open port %1 (%2): check the port name (see 'locator-cli ports'); "
+                          "close any other program that uses it; on Linux you need to be in "
+                          "the dialout group").arg(m_fixedPort, problem);
+}
+
 Outcome LocatorLink::notFound() const
 {
     if (!m_fixedPort.isEmpty()) {
-        const QString problem = openProblem(m_fixedPort);
-        if (!problem.isEmpty()) {
-            return Outcome::failure(
-                ExitNoLocator,
-                QStringLiteral("cannot open port %1 (%2): check the port name (see 'locator-cli ports'); "
-                               "close any other program that uses it; on Linux you need to be in "
-                               "the dialout group").arg(m_fixedPort, problem));
-        }
+        const QString problem = openProblem();
+        if (!problem.isEmpty())
+            return Outcome::failure(ExitNoLocator, problem);
         return Outcome::failure(
             ExitNoLocator,
             QStringLiteral("no locator answered on port %1: check the cable and that the locator is "

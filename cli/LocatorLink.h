@@ -45,6 +45,10 @@ public:
     // Set or clear password command; exit 3 or 4 as for verifyPassword.
     Outcome changePassword(const QString &command, const QString &doneText);
 
+    // With a fixed port that cannot be opened: what is wrong and what to do.
+    // Empty when it opens, and when every port is searched.
+    QString openProblem() const;
+
     // The port the locator answered on (the fixed one, if given).
     QString port() const;
     // Search every port again on the next request (no-op with a fixed port).
