@@ -185,6 +185,8 @@ ProductionLine::Unit ProductionLine::recognise(const ConfigRecord &current, bool
                             "verified and recorded, not written again\n").arg(port()).arg(current.mmsi));
     const Unit unit = settled(current.mmsi, UnitStatus::Ok, QStringLiteral("verified after a restart"));
     if (unit == Unit::Programmed) {
+        // A unit done, for --count as for the progress.
+        (void)m_settings.quota->take();
         ++m_programmed;
         m_settings.board->unitDone(m_fixedPort.isEmpty() ? QStringLiteral("any port") : m_fixedPort);
         return Unit::AlreadyProgrammed;
