@@ -57,7 +57,7 @@ int runLedger(const QCommandLineParser &parser)
     if (!outcome.ok())
         return finish(outcome);
     Ledger ledger{QString()};
-    outcome = ledgerOutcome(ledger.open(where));
+    outcome = ledgerOutcome(ledger.open(where, Ledger::Access::ReadOnly));
     if (!outcome.ok())
         return finish(outcome);
     return action == QLatin1String("export") ? exportLedger(ledger) : summarise(ledger);

@@ -52,7 +52,7 @@ Ledger::~Ledger()
     QSqlDatabase::removeDatabase(m_connection);
 }
 
-LedgerResult Ledger::open(const LedgerLocation &where)
+LedgerResult Ledger::open(const LedgerLocation &where, Access access)
 {
     m_name = where.displayName();
     m_postgres = where.kind == LedgerLocation::Kind::Postgres;
@@ -74,14 +74,15 @@ LedgerResult Ledger::open(const LedgerLocation &where)
         db.setConnectOptions(QStringLiteral("connect_timeout=10"));
     } else {
         db.setDatabaseName(where.path);
-        db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(kBusyTimeoutMs));
+        db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1%2").arg(kBusyTimeoutMs)
+                                 .arg(access == Access::ReadOnly ? QStringLiteral(";QSQLITE_OPEN_READONLY") : QString()));
     }
     if (!db.open()) {
         return LedgerResult::failure(LedgerFault::CannotOpen,
                                      QStringLiteral("cannot open the ledger %1: %2")
                                          .arg(m_name, db.lastError().text().trimmed()));
     }
-    if (!m_postgres) {
+    if (!m_postgres && access == Access::Write) {
         // Every commit reaches the disk before the frame is sent, and the
         // rollback journal survives a power loss in the middle of one.
         QSqlQuery pragma(db);
@@ -92,7 +93,7 @@ LedgerResult Ledger::open(const LedgerLocation &where)
                                              .arg(m_name, pragma.lastError().text().trimmed()));
         }
     }
-    LedgerResult result = prepareLedgerSchema(db, m_postgres);
+    LedgerResult result = prepareLedgerSchema(db, m_postgres, access == Access::Write);
     if (!result.ok())
         result.message = QStringLiteral("ledger %1: %2").arg(m_name, result.message);
     return result;

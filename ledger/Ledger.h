@@ -66,7 +66,10 @@ public:
     Ledger &operator=(const Ledger &) = delete;
 
     // Connects, creates the tables on first use and checks their version.
-    LedgerResult open(const LedgerLocation &where);
+    // For writing, it also proves that the ledger can be written; a
+    // read-only ledger can still be opened for export.
+    enum class Access { Write, ReadOnly };
+    LedgerResult open(const LedgerLocation &where, Access access = Access::Write);
 
     // A new ledger takes the range; an existing one must already have it.
     LedgerResult useRange(quint32 first, quint32 last);

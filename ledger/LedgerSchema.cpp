@@ -29,20 +29,22 @@ QStringList createStatements(bool postgres)
 
 // Serialises first use: SQLite takes the write lock at once, PostgreSQL a
 // lock of the transaction's own.
-QString beginStatement(bool postgres)
+QString beginStatement(bool postgres, bool forWriting)
 {
-    return postgres ? QStringLiteral("BEGIN") : QStringLiteral("BEGIN IMMEDIATE");
+    return postgres || !forWriting ? QStringLiteral("BEGIN") : QStringLiteral("BEGIN IMMEDIATE");
 }
 
 } // namespace
 
-LedgerResult prepareLedgerSchema(QSqlDatabase &db, bool postgres)
+LedgerResult prepareLedgerSchema(QSqlDatabase &db, bool postgres, bool forWriting)
 {
     QSqlQuery query(db);
-    if (!query.exec(beginStatement(postgres)))
+    if (!query.exec(beginStatement(postgres, forWriting)))
         return cannotOpen(QStringLiteral("the ledger cannot be written"), query.lastError());
     auto fail = [&](const QString &what) {
-        const LedgerResult result = cannotOpen(what, query.lastError());
+        const LedgerResult result = query.lastError().isValid()
+            ? cannotOpen(what, query.lastError())
+            : LedgerResult::failure(LedgerFault::CannotOpen, what);
         query.finish();
         QSqlQuery(db).exec(QStringLiteral("ROLLBACK"));
         return result;
@@ -52,7 +54,7 @@ LedgerResult prepareLedgerSchema(QSqlDatabase &db, bool postgres)
 
     const QStringList tables = db.tables();
     if (!tables.contains(QStringLiteral("ledger_meta"))) {
-        if (tables.contains(QStringLiteral("units")))
+        if (tables.contains(QStringLiteral("units")) || !forWriting)
             return fail(QStringLiteral("this database is not a production ledger"));
         for (const QString &statement : createStatements(postgres)) {
             if (!query.exec(statement))
@@ -73,6 +75,11 @@ LedgerResult prepareLedgerSchema(QSqlDatabase &db, bool postgres)
                            "knows up to %2): use that release or a newer one")
                 .arg(version).arg(kLedgerSchemaVersion));
     }
+    // A file on a read-only disk opens and reads: find out now, not when the
+    // first unit is on the line.
+    if (forWriting
+        && !query.exec(QStringLiteral("UPDATE ledger_meta SET value = value WHERE key = 'schema_version'")))
+        return fail(QStringLiteral("the ledger cannot be written"));
     query.finish();
     if (!query.exec(QStringLiteral("COMMIT")))
         return fail(QStringLiteral("the ledger cannot be written"));

@@ -15,6 +15,7 @@ class QSqlDatabase;
 constexpr int kLedgerSchemaVersion = 1;
 
 // Creates the tables on first use (safe when several processes start at
-// once) and checks the version of an existing ledger. Also proves that the
-// ledger can be written. Runs in a transaction of its own.
-LedgerResult prepareLedgerSchema(QSqlDatabase &db, bool postgres);
+// once) and checks the version of an existing ledger. For writing, it takes
+// the write lock, which proves that the ledger can be written; otherwise a
+// ledger without tables is refused. Runs in a transaction of its own.
+LedgerResult prepareLedgerSchema(QSqlDatabase &db, bool postgres, bool forWriting);
