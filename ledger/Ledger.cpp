@@ -4,15 +4,25 @@
 
 #include <QAtomicInt>
 #include <QDateTime>
+#include <QMutex>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QUrl>
 #include <QVariant>
 
 namespace {
 
 // How long a process waits for another one's reservation to finish.
 constexpr int kBusyTimeoutMs = 30000;
+
+// The lines of one station take turns at the SQLite write lock here rather
+// than in SQLite's busy handler, which sleeps in steps of up to 100 ms.
+QMutex &sqliteWrites()
+{
+    static QMutex mutex;
+    return mutex;
+}
 
 QString newConnectionName()
 {
@@ -54,6 +64,26 @@ Ledger::~Ledger()
 
 LedgerResult Ledger::open(const LedgerLocation &where, Access access)
 {
+    LedgerResult result = connectTo(where, access, false);
+    if (result.fault == LedgerFault::CannotOpen && !m_postgres) {
+        if (access == Access::ReadOnly) {
+            // On a read-only disk nobody can be writing the ledger: it is
+            // read as it lies, without the write-ahead log's shared index.
+            const LedgerResult frozen = connectTo(where, access, true);
+            if (frozen.ok())
+                return frozen;
+        }
+        result.message += QStringLiteral("; check that its folder exists and that this user may write there");
+    }
+    return result;
+}
+
+LedgerResult Ledger::connectTo(const LedgerLocation &where, Access access, bool immutable)
+{
+    if (QSqlDatabase::contains(m_connection)) {
+        QSqlDatabase::database(m_connection, false).close();
+        QSqlDatabase::removeDatabase(m_connection);
+    }
     m_name = where.displayName();
     m_postgres = where.kind == LedgerLocation::Kind::Postgres;
     const QString driver = m_postgres ? QStringLiteral("QPSQL") : QStringLiteral("QSQLITE");
@@ -72,6 +102,9 @@ LedgerResult Ledger::open(const LedgerLocation &where, Access access)
         db.setPassword(where.password);
         db.setDatabaseName(where.database);
         db.setConnectOptions(QStringLiteral("connect_timeout=10"));
+    } else if (immutable) {
+        db.setDatabaseName(QUrl::fromLocalFile(where.path).toString() + QStringLiteral("?immutable=1"));
+        db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_URI;QSQLITE_OPEN_READONLY"));
     } else {
         db.setDatabaseName(where.path);
         db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1%2").arg(kBusyTimeoutMs)
@@ -84,9 +117,10 @@ LedgerResult Ledger::open(const LedgerLocation &where, Access access)
     }
     if (!m_postgres && access == Access::Write) {
         // Every commit reaches the disk before the frame is sent, and the
-        // rollback journal survives a power loss in the middle of one.
+        // write-ahead log survives a power loss in the middle of one; it
+        // needs one flush per commit where a rollback journal needs several.
         QSqlQuery pragma(db);
-        if (!pragma.exec(QStringLiteral("PRAGMA journal_mode=DELETE"))
+        if (!pragma.exec(QStringLiteral("PRAGMA journal_mode=WAL"))
             || !pragma.exec(QStringLiteral("PRAGMA synchronous=FULL"))) {
             return LedgerResult::failure(LedgerFault::CannotOpen,
                                          QStringLiteral("cannot open the ledger %1: %2")
@@ -134,6 +168,7 @@ LedgerResult Ledger::range(quint32 *first, quint32 *last, bool *known)
 
 LedgerResult Ledger::useRange(quint32 first, quint32 last)
 {
+    QMutexLocker turn(m_postgres ? nullptr : &sqliteWrites());
     QSqlDatabase db = QSqlDatabase::database(m_connection, false);
     QSqlQuery query(db);
     if (!query.exec(m_postgres ? QStringLiteral("BEGIN") : QStringLiteral("BEGIN IMMEDIATE")))
@@ -183,6 +218,7 @@ qint64 Ledger::highestMmsi(QSqlQuery &query, bool *ok) const
 LedgerResult Ledger::reserve(const QString &port, int batteryPercent,
                              const std::function<UnitContent(quint32)> &content, quint32 *mmsi)
 {
+    QMutexLocker turn(m_postgres ? nullptr : &sqliteWrites());
     QSqlDatabase db = QSqlDatabase::database(m_connection, false);
     QSqlQuery query(db);
     // One reservation at a time across every process on the ledger: SQLite
@@ -238,6 +274,7 @@ LedgerResult Ledger::reserve(const QString &port, int batteryPercent,
 
 LedgerResult Ledger::settle(quint32 mmsi, const QString &status, const QString &note)
 {
+    QMutexLocker turn(m_postgres ? nullptr : &sqliteWrites());
     QSqlQuery query(QSqlDatabase::database(m_connection, false));
     query.prepare(QStringLiteral("UPDATE units SET status = ?, settled = ?, note = ? WHERE mmsi = ?"));
     query.addBindValue(status);
@@ -250,6 +287,7 @@ LedgerResult Ledger::settle(quint32 mmsi, const QString &status, const QString &
 LedgerResult Ledger::noteUnit(const QString &port, int batteryPercent, const QString &status,
                               const QString &note)
 {
+    QMutexLocker turn(m_postgres ? nullptr : &sqliteWrites());
     QSqlQuery query(QSqlDatabase::database(m_connection, false));
     query.prepare(QStringLiteral("INSERT INTO units (time, settled, station, port, battery_percent, status, note) "
                                  "VALUES (?, ?, ?, ?, ?, ?, ?)"));

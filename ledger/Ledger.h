@@ -100,6 +100,7 @@ public:
     QString station() const { return m_station; }
 
 private:
+    LedgerResult connectTo(const LedgerLocation &where, Access access, bool immutable);
     LedgerResult wentAway(const QString &what, const QString &error) const;
     LedgerResult execute(class QSqlQuery &query, const QString &what) const;
     qint64 highestMmsi(class QSqlQuery &query, bool *ok) const;

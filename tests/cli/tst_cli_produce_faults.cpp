@@ -130,7 +130,8 @@ void TestCliProduceFaults::readOnlyLedger()
 
     const CliRun run = runCli(produce({"--count", "1"}));
     QCOMPARE(run.exitCode, 8);
-    QVERIFY2(run.err.contains("the ledger cannot be written"), qPrintable(run.err));
+    QVERIFY2(run.err.contains("cannot open the ledger " + m_ledger) && run.err.contains("may write there"),
+             qPrintable(run.err));
     QVERIFY(m_sim->requests().isEmpty());
     // It can still be read and exported.
     const CliRun exported = runCli({"ledger", "export", "--ledger", m_ledger});
