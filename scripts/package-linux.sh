@@ -1,0 +1,26 @@
+#!/usr/bin/env bash
+# Builds the Debian package dist/locator-writer_<version>_<arch>.deb with CPack
+# from the README's build folder (only what is missing is built) and checks it
+# with lintian, which must report no error.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+# The packaging's own tools: dpkg-shlibdeps computes the Depends, file lets
+# CPack find the programs to strip, lintian checks the result.
+./scripts/install-deps.sh dpkg-dev file lintian
+
+build=build
+cmake -S . -B "$build" > "$build.configure.log" 2>&1 || { cat "$build.configure.log"; exit 1; }
+cmake --build "$build" -j2
+
+rm -rf "$build/cpack"
+(cd "$build" && cpack -G DEB -B "$PWD/cpack")
+mkdir -p dist
+deb=$(ls "$build"/cpack/*.deb)
+cp "$deb" dist/
+deb=dist/$(basename "$deb")
+echo "package-linux: $deb"
+dpkg-deb --field "$deb" Package Version Section Depends
+
+# Errors fail the build; the warnings kept are listed in the README.
+lintian --fail-on error --display-info "$deb"
