@@ -16,6 +16,7 @@ cmake --build "$build" -j2
 rm -rf "$build/cpack"
 (cd "$build" && cpack -G DEB -B "$PWD/cpack")
 mkdir -p dist
+rm -f dist/locator-writer_*.deb
 deb=$(ls "$build"/cpack/*.deb)
 cp "$deb" dist/
 deb=dist/$(basename "$deb")
