@@ -6,13 +6,15 @@
 #include "FieldRules.h"
 #include "PortSearch.h"
 #include "PortSource.h"
+#include "RecordBits.h"
+#include "RecordLayout.h"
 #include "RecordPatch.h"
 
 #include <QSerialPort>
 
 namespace {
 
-constexpr int kRecordHexDigits = 88; // reply code, length byte and the 42 record bytes
+constexpr int kRecordHexDigits = 2 * (RecordLayout::RecordOffset + RecordLayout::RecordSize);
 
 void pinPort(const QString &name)
 {
@@ -133,7 +135,7 @@ LocatorLink::Presence LocatorLink::probe(const QString &password)
     return passwordStatus(reply) == PasswordStatus::Wrong ? Presence::Refused : Presence::Present;
 }
 
-Outcome LocatorLink::readRecord(ConfigRecord *record)
+Outcome LocatorLink::readRecord(ConfigRecord *record, QByteArray *bytes)
 {
     const QString reply = query(readCommand(), ReplyCode::Read, 3);
     if (reply == kNoDeviceReply) {
@@ -151,12 +153,14 @@ Outcome LocatorLink::readRecord(ConfigRecord *record)
                                     .arg(port()).arg(reply.size() / 2));
     }
     *record = parseReadReply(reply);
+    if (bytes)
+        *bytes = replyRecordBytes(reply);
     return Outcome::success();
 }
 
-Outcome LocatorLink::sendFrame(const ConfigRecord &record)
+Outcome LocatorLink::sendFrame(const QByteArray &recordBytes)
 {
-    const QString reply = query(buildConfigFrame(record), ReplyCode::Write, 3);
+    const QString reply = query(buildConfigFrame(recordBytes), ReplyCode::Write, 3);
     if (reply == kNoDeviceReply) {
         return Outcome::failure(ExitNoAnswer,
                                 QStringLiteral("the locator on %1 did not confirm the new record: it may "
@@ -166,39 +170,42 @@ Outcome LocatorLink::sendFrame(const ConfigRecord &record)
     return Outcome::success();
 }
 
-Outcome LocatorLink::verifyWritten(const QString &password, const ConfigRecord &written)
+Outcome LocatorLink::verifyWritten(const QString &password, const QByteArray &sent,
+                                   const QVector<RecordField> &given)
 {
     Outcome outcome = verifyPassword(password);
-    if (outcome.ok()) {
-        ConfigRecord stored;
-        outcome = readRecord(&stored);
-        if (outcome.ok() && recordBytes(stored) != recordBytes(written)) {
-            // Compare what the locator holds with what the frame carried,
-            // both as the locator would report them.
-            const ConfigRecord sent = parseReadReply(
-                QStringLiteral("2540") + QString::fromLatin1(recordBytes(written).toHex()));
-            QStringList differences;
-            for (RecordField field : allFields()) {
-                const QString want = fieldValueText(sent, field);
-                const QString got = fieldValueText(stored, field);
-                if (want != got)
-                    differences << QStringLiteral("%1 \"%2\" instead of \"%3\"")
-                                       .arg(fieldKey(field), got, want);
-            }
-            if (differences.isEmpty())
-                differences << QStringLiteral("bytes that decode to the same values");
-            return Outcome::failure(ExitMismatch,
-                                    QStringLiteral("the locator on %1 holds %2 after the write: it did not "
-                                                   "store the record; write it again, and replace the "
-                                                   "locator if this repeats")
-                                        .arg(port(), differences.join(QStringLiteral(", "))));
-        }
-    }
-    if (!outcome.ok() && outcome.exitCode != ExitMismatch) {
+    ConfigRecord stored;
+    QByteArray storedBytes;
+    if (outcome.ok())
+        outcome = readRecord(&stored, &storedBytes);
+    if (!outcome.ok()) {
         outcome.message = QStringLiteral("the record was sent, but could not be read back: ")
                           + outcome.message;
+        return outcome;
     }
-    return outcome;
+    bool unusedDiffer = false;
+    QVector<RecordField> differing = differingFields(sent, storedBytes, &unusedDiffer);
+    if (!given.contains(RecordField::VendorNum))
+        differing.removeAll(RecordField::VendorNum);
+    if (differing.isEmpty() && !unusedDiffer)
+        return Outcome::success();
+
+    const ConfigRecord wanted = parseReadReply(QStringLiteral("2540") + QString::fromLatin1(sent.toHex()));
+    QStringList differences;
+    for (RecordField field : differing) {
+        const QString want = fieldValueText(wanted, field);
+        const QString got = fieldValueText(stored, field);
+        differences << (want != got ? QStringLiteral("%1 %2 instead of %3")
+                                          .arg(fieldKey(field), quoted(got), quoted(want))
+                                    : QStringLiteral("%1 in other bytes than were sent").arg(fieldKey(field)));
+    }
+    if (unusedDiffer)
+        differences << QStringLiteral("changed bits outside every field");
+    return Outcome::failure(ExitMismatch,
+                            QStringLiteral("the locator on %1 holds %2 after the write: it did not "
+                                           "store the record; write it again, and replace the "
+                                           "locator if this repeats")
+                                .arg(port(), differences.join(QStringLiteral(", "))));
 }
 
 Outcome LocatorLink::changePassword(const QString &command, const QString &doneText)

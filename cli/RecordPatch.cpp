@@ -1,6 +1,8 @@
 #include "RecordPatch.h"
 
+#include "ConfigFrame.h"
 #include "FieldRules.h"
+#include "RecordBits.h"
 
 #include <limits>
 
@@ -51,6 +53,11 @@ ConfigRecord RecordPatch::appliedTo(ConfigRecord base) const
     for (auto it = m_values.cbegin(); it != m_values.cend(); ++it)
         setField(base, it.key(), it.value().value);
     return base;
+}
+
+QByteArray RecordPatch::appliedToBytes(const QByteArray &locatorBytes) const
+{
+    return patchRecordBytes(locatorBytes, appliedTo(ConfigRecord()), fields());
 }
 
 QStringList RecordPatch::refusals(const ConfigRecord &base) const

@@ -97,6 +97,8 @@ private slots:
     void readPrintsTheRecord();
     void writeKeepsFieldsNotGiven_data();
     void writeKeepsFieldsNotGiven();
+    void writeChangesOnlyTheGivenBits_data();
+    void writeChangesOnlyTheGivenBits();
     void refusedValuesSendNothing_data();
     void refusedValuesSendNothing();
     void exitStatus_data();
@@ -346,6 +348,68 @@ void TestCli::writeKeepsFieldsNotGiven()
     QVERIFY2(run.exitCode == 0, qPrintable(run.err));
     QCOMPARE(m_sim->record(), expected);
     QCOMPARE(framedMmsis(*m_sim).size(), 1);
+}
+
+// Record bytes of the example with the bytes from record index `at` replaced.
+static QByteArray exampleBytesWith(int at, const char *hex)
+{
+    QByteArray bytes = recordBytes(exampleRecord());
+    const QByteArray replacement = QByteArray::fromHex(hex);
+    bytes.replace(at, replacement.size(), replacement);
+    return bytes;
+}
+
+void TestCli::writeChangesOnlyTheGivenBits_data()
+{
+    QTest::addColumn<QByteArray>("stored");
+    QTest::addColumn<QStringList>("options");
+    QTest::addColumn<QByteArray>("json");
+    QTest::addColumn<QByteArray>("expected");
+
+    // Record indexes: txTimer 0, mmsi 1, name 5, vendor word 25, vendor id 28,
+    // call sign 32, dimensions 38.
+    const char *name02 = "4e45542030322020202020202020202020202020";
+    QTest::newRow("erased unit: MMSI word FF FF FF FF")
+        << exampleBytesWith(1, "ffffffff") << QStringList{"--name", "NET 02"} << QByteArray()
+        << exampleBytesWith(1, "ffffffff").replace(5, 20, QByteArray::fromHex(name02));
+    QTest::newRow("MMSI word 00 00 00 80")
+        << exampleBytesWith(1, "00000080") << QStringList{"--tx-timer", "2"} << QByteArray()
+        << exampleBytesWith(1, "00000080").replace(0, 1, "\x02");
+    const QByteArray dimC7 = QByteArray::fromHex("00a0a1c3");
+    QTest::newRow("call sign with a space inside: AB CD")
+        << exampleBytesWith(32, "20480ca01000") << QStringList{"--dim-c", "7"} << QByteArray()
+        << exampleBytesWith(32, "20480ca01000").replace(38, 4, dimC7);
+    QTest::newRow("call sign padded with @, from a file")
+        << exampleBytesWith(32, "000000801000") << QStringList{} << QByteArray(R"({"dimC": 7})")
+        << exampleBytesWith(32, "000000801000").replace(38, 4, dimC7);
+    QTest::newRow("vendor id with a leading space, unused bits set")
+        << exampleBytesWith(28, "4200fe") << QStringList{"--name", "NET 02"} << QByteArray()
+        << exampleBytesWith(28, "4200fe").replace(5, 20, QByteArray::fromHex(name02));
+    QTest::newRow("model code shares its byte with the serial number")
+        << exampleBytesWith(25, "ffffff") << QStringList{"--vendor-mode", "2"} << QByteArray()
+        << exampleBytesWith(25, "ffff2f");
+}
+
+// Whatever the locator holds beyond the fields given goes back to it bit for
+// bit, even what the record's fields cannot show.
+void TestCli::writeChangesOnlyTheGivenBits()
+{
+    QFETCH(QByteArray, stored);
+    QFETCH(QStringList, options);
+    QFETCH(QByteArray, json);
+    QFETCH(QByteArray, expected);
+
+    if (!json.isEmpty()) {
+        QFile file(m_dir.filePath("bits.json"));
+        QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(json);
+        file.close();
+        options << "--from" << file.fileName();
+    }
+    m_sim->setStoredRecordBytes(stored);
+    const CliRun run = runCli(onSim(QStringList{"write", "--password", "111111"} + options));
+    QVERIFY2(run.exitCode == 0, qPrintable(run.err));
+    QCOMPARE(m_sim->storedRecordBytes().toHex(), expected.toHex());
 }
 
 void TestCli::refusedValuesSendNothing_data()
