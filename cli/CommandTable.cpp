@@ -116,7 +116,9 @@ const QVector<CliCommand> &cliCommands()
     return commands;
 }
 
-int runCli(const QStringList &arguments)
+namespace {
+
+int runTool(const QStringList &arguments)
 {
     const QString first = arguments.value(1);
     if (first.isEmpty()) {
@@ -144,4 +146,17 @@ int runCli(const QStringList &arguments)
         return unknownCommand(first);
     // The command's parser sees the program name followed by the command's own arguments.
     return runCommand(*command, QStringList{arguments.first()} + arguments.mid(2));
+}
+
+} // namespace
+
+int runCli(const QStringList &arguments)
+{
+    const int status = runTool(arguments);
+    const QString lost = lostOutputReason();
+    if (lost.isEmpty() || status != ExitSuccess)
+        return status;
+    printError(QStringLiteral("the output could not be written to stdout (%1): check that the disk "
+                              "or the file it goes to has room, then run the command again").arg(lost));
+    return ExitFailure;
 }

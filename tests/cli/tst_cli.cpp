@@ -106,6 +106,8 @@ private slots:
     void passwordCommands_data();
     void passwordCommands();
     void passwordsStayOutOfTraces();
+    void outputThatCannotBeWritten_data();
+    void outputThatCannotBeWritten();
 
 private:
     QStringList onSim(const QStringList &arguments) const
@@ -590,6 +592,29 @@ void TestCli::passwordsStayOutOfTraces()
     QVERIFY2(all.contains("5140"), "the exchanges were traced");
     QVERIFY(!all.contains("987654"));
     QVERIFY(!all.contains("393837363534", Qt::CaseInsensitive));
+}
+
+void TestCli::outputThatCannotBeWritten_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::newRow("encode") << QStringList{"encode"};
+    QTest::newRow("decode") << QStringList{"decode", kFrameExample};
+    QTest::newRow("read --json") << QStringList{"read", "--password", "111111", "--json"};
+    QTest::newRow("help") << QStringList{"help", "write"};
+}
+
+// A full disk: the command must not end as if its output had been saved.
+void TestCli::outputThatCannotBeWritten()
+{
+    QFETCH(QStringList, arguments);
+    if (arguments.first() == QLatin1String("read"))
+        arguments = onSim(arguments);
+    CliProcess process;
+    process.sendOutputTo(QStringLiteral("/dev/full"));
+    process.start(arguments);
+    const CliRun run = process.finish(60000);
+    QCOMPARE(run.exitCode, 1);
+    QVERIFY2(run.err.contains("could not be written to stdout"), qPrintable(run.err));
 }
 
 QTEST_GUILESS_MAIN(TestCli)
