@@ -1,6 +1,7 @@
 #include "CliCommand.h"
 
 #include "Console.h"
+#include "DeviceOptions.h"
 #include "ExitCode.h"
 
 #include <QCommandLineParser>
@@ -77,6 +78,20 @@ int unknownCommand(const QString &name)
     return ExitBadArguments;
 }
 
+// What the parser lets pass but the tool refuses: an option given twice
+// (which of the two was meant?) and an empty port name.
+QString optionProblem(const QCommandLineParser &parser)
+{
+    QStringList seen;
+    for (const QString &name : parser.optionNames()) {
+        if (seen.contains(name))
+            return QStringLiteral("%1%2 is given more than once; give it once")
+                .arg(name.size() == 1 ? QStringLiteral("-") : QStringLiteral("--"), name);
+        seen << name;
+    }
+    return portOptionProblem(parser);
+}
+
 int runCommand(const CliCommand &command, const QStringList &arguments)
 {
     QCommandLineParser parser;
@@ -100,6 +115,11 @@ int runCommand(const CliCommand &command, const QStringList &arguments)
                        .arg(command.positionals.size())
                        .arg(positionals.size())
                        .arg(command.synopsis));
+        return ExitBadArguments;
+    }
+    const QString problem = optionProblem(parser);
+    if (!problem.isEmpty()) {
+        printError(QStringLiteral("%1: run '%2 help %3' for its options").arg(problem, kTool, command.name));
         return ExitBadArguments;
     }
     setVerbose(parser.optionNames().contains(QStringLiteral("verbose")));

@@ -1,6 +1,7 @@
 #include "RecordPatch.h"
 
 #include "ConfigFrame.h"
+#include "Console.h"
 #include "FieldRules.h"
 #include "RecordBits.h"
 
@@ -84,9 +85,9 @@ QStringList RecordPatch::describe(const ConfigRecord &record, bool ownOnly) cons
         if (own) {
             messages << QStringLiteral("%1: %2").arg(m_values.value(problem.field).origin, rule);
         } else {
-            messages << QStringLiteral("the locator's %1 \"%2\" cannot be written back (%3): "
+            messages << QStringLiteral("the locator's %1 %2 cannot be written back (%3): "
                                        "give a valid value with --%4")
-                            .arg(fieldKey(problem.field), fieldValueText(record, problem.field),
+                            .arg(fieldKey(problem.field), quoted(fieldValueText(record, problem.field)),
                                  rule, optionName(problem.field));
         }
     }

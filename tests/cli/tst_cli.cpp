@@ -107,6 +107,9 @@ private slots:
     void passwordCommands();
     void passwordsStayOutOfTraces();
     void outputThatCannotBeWritten_data();
+    void ambiguousOrOversizedInput_data();
+    void ambiguousOrOversizedInput();
+    void controlCharactersFromTheLocatorAreEscaped();
     void outputThatCannotBeWritten();
 
 private:
@@ -615,6 +618,79 @@ void TestCli::outputThatCannotBeWritten()
     const CliRun run = process.finish(60000);
     QCOMPARE(run.exitCode, 1);
     QVERIFY2(run.err.contains("could not be written to stdout"), qPrintable(run.err));
+}
+
+void TestCli::ambiguousOrOversizedInput_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QByteArray>("json"); // written to a file given with --from
+    QTest::addColumn<QString>("said");
+
+    const QStringList write{"write", "--password", "111111"};
+    QTest::newRow("option given twice") << write + QStringList{"--name", "A", "--name", "B"}
+                                        << QByteArray() << "--name is given more than once";
+    QTest::newRow("flag given twice") << QStringList{"read", "--json", "--json"} << QByteArray()
+                                      << "--json is given more than once";
+    QTest::newRow("JSON key given twice") << write << QByteArray(R"({"name": "A", "dimA": 1, "name": "B"})")
+                                          << "key \"name\" occurs more than once";
+    QTest::newRow("JSON key given twice, once escaped")
+        << write << QByteArray(R"({"mmsi": 1, "m\u006dsi": 2})") << "key \"mmsi\" occurs more than once";
+    QTest::newRow("a key of an inner object is no repeat")
+        << write << QByteArray(R"({"name": "A", "x": {"name": "B"}})") << "unknown key \"x\"";
+    QTest::newRow("empty port") << QStringList{"read", "--port", ""} << QByteArray() << "--port is empty";
+    QTest::newRow("endless file") << write + QStringList{"--from", "/dev/zero"} << QByteArray()
+                                  << "larger than 1 MiB";
+    QTest::newRow("file over 1 MiB")
+        << write << QByteArray(R"({"name": "A"})") + QByteArray(1024 * 1024, ' ') << "larger than 1 MiB";
+    QTest::newRow("decode: long input") << QStringList{"decode", "2540" + QString(4000, '0')}
+                                        << QByteArray() << "2002 bytes long";
+}
+
+void TestCli::ambiguousOrOversizedInput()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(QByteArray, json);
+    QFETCH(QString, said);
+
+    if (!json.isEmpty()) {
+        QFile file(m_dir.filePath("input.json"));
+        QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(json);
+        file.close();
+        arguments << "--from" << file.fileName();
+    }
+    if (arguments.first() != QLatin1String("decode") && !arguments.contains("--port"))
+        arguments = onSim(arguments);
+    const CliRun run = runCli(arguments);
+    QCOMPARE(run.exitCode, 2);
+    QVERIFY2(run.err.contains(said), qPrintable(run.err));
+    QVERIFY(run.out.isEmpty());
+    QVERIFY(m_sim->requests().isEmpty());
+}
+
+// A name is whatever bytes the locator holds: printed for people, its
+// control characters are shown escaped, never sent to the terminal.
+void TestCli::controlCharactersFromTheLocatorAreEscaped()
+{
+    const QByteArray name = QByteArray::fromHex("1b5d303b5807") + "A" + QByteArray::fromHex("9b7f")
+        + QByteArray(11, ' ');
+    m_sim->setStoredRecordBytes(recordBytes(exampleRecord()).replace(5, 20, name));
+
+    const CliRun text = runCli(onSim({"read", "--password", "111111"}));
+    QCOMPARE(text.exitCode, 0);
+    QCOMPARE(parseText(text.out).value("name"), QStringLiteral("\\x1b]0;X\\x07A\\x9b\\x7f"));
+
+    const CliRun json = runCli(onSim({"read", "--password", "111111", "--json"}));
+    QCOMPARE(json.exitCode, 0);
+    QCOMPARE(parseObject(json.out).value("name").toString(), QString::fromLatin1(name).trimmed());
+
+    for (const CliRun &run : {text, json}) {
+        for (const QChar c : run.out) {
+            const ushort u = c.unicode();
+            QVERIFY2(c == QLatin1Char('\n') || (u >= 0x20 && (u < 0x7F || u >= 0xA0)),
+                     qPrintable(QStringLiteral("raw control character %1").arg(u, 0, 16)));
+        }
+    }
 }
 
 QTEST_GUILESS_MAIN(TestCli)
