@@ -4,13 +4,13 @@
 #include "ConfigFrame.h"
 #include "Console.h"
 #include "FieldRules.h"
+#include "PortOpenProblem.h"
 #include "PortSearch.h"
 #include "PortSource.h"
 #include "RecordBits.h"
 #include "RecordLayout.h"
 #include "RecordPatch.h"
 
-#include <QSerialPort>
 
 namespace {
 
@@ -21,16 +21,11 @@ void pinPort(const QString &name)
     setPortLister([name] { return QStringList{name}; });
 }
 
-// Why a named port could not be used, when it cannot even be opened.
-QString openProblem(const QString &name)
+// The system's ports, as a search without --port goes through them.
+QStringList systemPortNames()
 {
-    QSerialPort port;
-    port.setPortName(name);
-    if (port.open(QIODevice::ReadWrite)) {
-        port.close();
-        return QString();
-    }
-    return port.errorString();
+    setPortLister({});
+    return listPortNames();
 }
 
 } // namespace
@@ -82,16 +77,40 @@ QString LocatorLink::query(const QString &command, const QString &expectedCode, 
     return kNoDeviceReply;
 }
 
+QVector<PortOpenProblem> LocatorLink::openProblems() const
+{
+    const QStringList names = m_fixedPort.isEmpty() ? systemPortNames() : QStringList{m_fixedPort};
+    QVector<PortOpenProblem> problems;
+    for (const QString &name : names) {
+        const PortOpenProblem problem = tryOpenPort(name);
+        if (problem.reason != PortOpenReason::Opened)
+            problems << problem;
+    }
+    return problems;
+}
+
+Outcome LocatorLink::checkPortsOpen() const
+{
+    const QVector<PortOpenProblem> problems = openProblems();
+    if (!m_fixedPort.isEmpty() && !problems.isEmpty()) {
+        return Outcome::failure(ExitNoLocator, QStringLiteral("cannot open port %1")
+                                                   .arg(openProblemsReport(problems)));
+    }
+    if (m_fixedPort.isEmpty() && !problems.isEmpty() && problems.size() == systemPortNames().size()) {
+        return Outcome::failure(ExitNoLocator, QStringLiteral("no serial port can be opened: %1")
+                                                   .arg(openProblemsReport(problems)));
+    }
+    return Outcome::success();
+}
+
 Outcome LocatorLink::notFound() const
 {
+    const QVector<PortOpenProblem> problems = openProblems();
     if (!m_fixedPort.isEmpty()) {
-        const QString problem = openProblem(m_fixedPort);
-        if (!problem.isEmpty()) {
-            return Outcome::failure(
-                ExitNoLocator,
-                QStringLiteral("cannot open port %1 (%2): check the port name (see 'locator-cli ports'); "
-                               "close any other program that uses it; on Linux you need to be in "
-                               "the dialout group").arg(m_fixedPort, problem));
+        if (!problems.isEmpty()) {
+            return Outcome::failure(ExitNoLocator, QStringLiteral("cannot open port %1 See 'locator-cli ports' "
+                                                                  "for the ports there are.")
+                                                       .arg(openProblemsReport(problems)));
         }
         return Outcome::failure(
             ExitNoLocator,
@@ -103,10 +122,11 @@ Outcome LocatorLink::notFound() const
                                 QStringLiteral("no serial port found: plug in the USB-serial adapter "
                                                "of the locator, or name its port with --port"));
     }
-    return Outcome::failure(
-        ExitNoLocator,
-        QStringLiteral("no locator answered on any serial port: check the cable and that the locator "
-                       "is switched on; use --port to name the port"));
+    QString message = QStringLiteral("no locator answered on any serial port: check the cable and that "
+                                     "the locator is switched on; use --port to name the port");
+    if (!problems.isEmpty())
+        message += QStringLiteral(". Ports that could not be opened: ") + openProblemsReport(problems);
+    return Outcome::failure(ExitNoLocator, message);
 }
 
 Outcome LocatorLink::verifyPassword(const QString &password, quint8 attempts)

@@ -3,6 +3,7 @@
 #include "ConfigRecord.h"
 #include "RecordCheck.h"
 #include "ExitCode.h"
+#include "PortOpenProblem.h"
 #include "Serial.h"
 
 #include <QByteArray>
@@ -53,6 +54,11 @@ public:
     // Set or clear password command; exit 3 or 4 as for verifyPassword.
     Outcome changePassword(const QString &command, const QString &doneText);
 
+    // Whether the port can be opened at all, before waiting for a locator:
+    // with --port, exit 3 naming the reason when it cannot; without, exit 3
+    // when no port of the system opens (each named with its reason).
+    Outcome checkPortsOpen() const;
+
     // The port the locator answered on (the fixed one, if given).
     QString port() const;
     // Search every port again on the next request (no-op with a fixed port).
@@ -61,6 +67,8 @@ public:
 private:
     QString query(const QString &command, const QString &expectedCode, quint8 attempts);
     Outcome notFound() const;
+    // The ports this link uses that cannot be opened, each with its reason.
+    QVector<PortOpenProblem> openProblems() const;
 
     Serial m_channel;
     QString m_fixedPort;

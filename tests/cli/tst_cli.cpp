@@ -7,6 +7,7 @@
 
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QSerialPort>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -106,6 +107,8 @@ private slots:
     void passwordCommands_data();
     void passwordCommands();
     void passwordsStayOutOfTraces();
+    void portThatCannotBeOpened_data();
+    void portThatCannotBeOpened();
     void outputThatCannotBeWritten_data();
     void ambiguousOrOversizedInput_data();
     void ambiguousOrOversizedInput();
@@ -595,6 +598,34 @@ void TestCli::passwordsStayOutOfTraces()
     QVERIFY2(all.contains("5140"), "the exchanges were traced");
     QVERIFY(!all.contains("987654"));
     QVERIFY(!all.contains("393837363534", Qt::CaseInsensitive));
+}
+
+void TestCli::portThatCannotBeOpened_data()
+{
+    QTest::addColumn<bool>("held");
+    QTest::addColumn<QStringList>("said");
+    QTest::newRow("held by another program")
+        << true << QStringList{"in use by another program", "Close the program that holds the port"};
+    QTest::newRow("no such device")
+        << false << QStringList{"/dev/pts/no-such-port: no such device", "plugged in"};
+}
+
+// The reason a port cannot be used, and what to do about it.
+void TestCli::portThatCannotBeOpened()
+{
+    QFETCH(bool, held);
+    QFETCH(QStringList, said);
+
+    QSerialPort holder;
+    holder.setPortName(m_sim->devicePath());
+    if (held)
+        QVERIFY(holder.open(QIODevice::ReadWrite));
+    const QString port = held ? m_sim->devicePath() : QStringLiteral("/dev/pts/no-such-port");
+    const CliRun run = runCli({"read", "--port", port});
+    QCOMPARE(run.exitCode, 3);
+    for (const QString &text : said)
+        QVERIFY2(run.err.contains(text), qPrintable(text + " missing from: " + run.err));
+    QVERIFY(m_sim->requests().isEmpty());
 }
 
 void TestCli::outputThatCannotBeWritten_data()
