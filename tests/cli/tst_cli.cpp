@@ -100,6 +100,8 @@ private slots:
     void writeKeepsFieldsNotGiven();
     void writeChangesOnlyTheGivenBits_data();
     void writeChangesOnlyTheGivenBits();
+    void readBackComparesEveryBit_data();
+    void readBackComparesEveryBit();
     void refusedValuesSendNothing_data();
     void refusedValuesSendNothing();
     void exitStatus_data();
@@ -418,6 +420,51 @@ void TestCli::writeChangesOnlyTheGivenBits()
     const CliRun run = runCli(onSim(QStringList{"write", "--password", "111111"} + options));
     QVERIFY2(run.exitCode == 0, qPrintable(run.err));
     QCOMPARE(m_sim->storedRecordBytes().toHex(), expected.toHex());
+}
+
+void TestCli::readBackComparesEveryBit_data()
+{
+    QTest::addColumn<QStringList>("options");
+    QTest::addColumn<int>("at");           // record index the locator changes after the write
+    QTest::addColumn<QByteArray>("bytes"); // to what
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<QString>("said");
+
+    const QStringList name{"--name", "NET 02"};
+    QTest::newRow("unused call-sign bits set")
+        << name << 37 << QByteArray::fromHex("fc") << 6 << "bits outside every field";
+    QTest::newRow("call sign AB stored as AB@@@@@, which reads the same")
+        << QStringList{"--call-sign", "AB"} << 32 << QByteArray::fromHex("000000801000") << 6
+        << "callSign in other bytes than were sent";
+    QTest::newRow("battery level moved: not compared when not given")
+        << name << 25 << QByteArray::fromHex("63") << 0 << "wrote and verified";
+    QTest::newRow("battery level moved: compared when given")
+        << QStringList{"--vendor-num", "100"} << 25 << QByteArray::fromHex("63") << 6 << "vendorNum \"99\"";
+}
+
+// The read-back must hold every bit that was sent, not only what decodes
+// to the same values; only the battery level the locator reports may move.
+void TestCli::readBackComparesEveryBit()
+{
+    QFETCH(QStringList, options);
+    QFETCH(int, at);
+    QFETCH(QByteArray, bytes);
+    QFETCH(int, exitCode);
+    QFETCH(QString, said);
+
+    // Changed between the write and the read-back, as the locator stores it.
+    bool framed = false;
+    connect(m_sim, &SimulatedLocator::requestReceived, this, [&](const QByteArray &request) {
+        if (request.startsWith("\x55\x40")) {
+            framed = true;
+        } else if (framed && request == QByteArray::fromHex("5140")) {
+            m_sim->setStoredRecordBytes(m_sim->storedRecordBytes().replace(at, bytes.size(), bytes));
+            framed = false;
+        }
+    });
+    const CliRun run = runCli(onSim(QStringList{"write", "--password", "111111"} + options));
+    QCOMPARE(run.exitCode, exitCode);
+    QVERIFY2(run.err.contains(said), qPrintable(run.err));
 }
 
 void TestCli::refusedValuesSendNothing_data()
