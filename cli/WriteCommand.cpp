@@ -72,8 +72,10 @@ CliCommand writeCli()
     command.synopsis = QStringLiteral("[--port P] [--password DIGITS] [field options] [--from FILE.json]");
     command.summary = QStringLiteral("Change fields of the locator's record, then read it back.");
     command.description = QStringLiteral(
-        "Every value is checked before anything is sent. The record is read first, so fields not "
-        "given keep the locator's values; after the write it is read back and compared.");
+        "Every value is checked before anything is sent. The record is read first and only the "
+        "bits of the fields given are changed: every other byte goes back as the locator holds it. "
+        "After the write the record is read back and all 42 bytes are compared (the battery level "
+        "in vendorNum only when it was given).");
     command.addOptions = [](QCommandLineParser &parser) {
         addPortOptions(parser);
         addPasswordOption(parser, QStringLiteral("password"),
