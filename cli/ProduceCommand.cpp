@@ -231,6 +231,10 @@ int runProduce(const QCommandLineParser &parser)
     g_stopRequested = 0;
     std::signal(SIGINT, requestStop);
     LocatorLink link(portOption(parser));
+    // Waiting for a locator on a port that cannot be opened would never end.
+    const Outcome usable = link.checkPortsOpen();
+    if (!usable.ok())
+        return finish(usable);
     ProductionRun run(link, log.get(), password, fields);
     int programmed = 0;
     while (!stopRequested() && (count == 0 || programmed < count)) {

@@ -668,10 +668,16 @@ void TestCli::portThatCannotBeOpened()
     if (held)
         QVERIFY(holder.open(QIODevice::ReadWrite));
     const QString port = held ? m_sim->devicePath() : QStringLiteral("/dev/pts/no-such-port");
-    const CliRun run = runCli({"read", "--port", port});
-    QCOMPARE(run.exitCode, 3);
-    for (const QString &text : said)
-        QVERIFY2(run.err.contains(text), qPrintable(text + " missing from: " + run.err));
+    // produce would otherwise wait for a locator for ever.
+    for (const QStringList &arguments : {QStringList{"read", "--port", port},
+                                         QStringList{"produce", "--port", port, "--first-mmsi", "412000001",
+                                                     "--count", "1", "--log", m_dir.filePath("line.csv")}}) {
+        const CliRun run = runCli(arguments, 20000);
+        QVERIFY2(run.finished, qPrintable(arguments.first() + " still waits"));
+        QCOMPARE(run.exitCode, 3);
+        for (const QString &text : said)
+            QVERIFY2(run.err.contains(text), qPrintable(text + " missing from: " + run.err));
+    }
     QVERIFY(m_sim->requests().isEmpty());
 }
 
