@@ -66,16 +66,37 @@ private slots:
     void differingFields();
 };
 
+// One field of `from` copied into `to`.
+static ConfigRecord withField(ConfigRecord to, const ConfigRecord &from, RecordField field)
+{
+    switch (field) {
+    case RecordField::TxTimer: to.txTimer = from.txTimer; break;
+    case RecordField::Mmsi: to.mmsi = from.mmsi; break;
+    case RecordField::Name: to.name = from.name; break;
+    case RecordField::VendorMode: to.vendorMode = from.vendorMode; break;
+    case RecordField::VendorNum: to.vendorNum = from.vendorNum; break;
+    case RecordField::VendorId: to.vendorId = from.vendorId; break;
+    case RecordField::ShipAndCargo: to.shipAndCargo = from.shipAndCargo; break;
+    case RecordField::CallSign: to.callSign = from.callSign; break;
+    case RecordField::DimA: to.dimA = from.dimA; break;
+    case RecordField::DimB: to.dimB = from.dimB; break;
+    case RecordField::DimC: to.dimC = from.dimC; break;
+    case RecordField::DimD: to.dimD = from.dimD; break;
+    }
+    return to;
+}
+
 // Each field's mask is exactly the bits its encoder writes, masks do not
 // overlap, and the unused bits are those of the layout.
 void TestBits::masksMatchTheEncoder()
 {
+    const QByteArray zero = recordBytes(zeroRecord());
     QByteArray seen(42, '\0');
     for (RecordField field : everyField) {
-        const QByteArray patched = patchRecordBytes(recordBytes(zeroRecord()), fullRecord(), {field});
+        const QByteArray one = recordBytes(withField(zeroRecord(), fullRecord(), field));
         QByteArray changed(42, '\0');
         for (int i = 0; i < 42; ++i) {
-            changed[i] = char(patched.at(i) ^ recordBytes(zeroRecord()).at(i));
+            changed[i] = char(one.at(i) ^ zero.at(i));
             QCOMPARE(char(seen.at(i) & fieldBitMask(field).at(i)), '\0');
             seen[i] = char(seen.at(i) | fieldBitMask(field).at(i));
         }
@@ -84,10 +105,9 @@ void TestBits::masksMatchTheEncoder()
     QCOMPARE(seen.toHex(), allFieldsBitMask().toHex());
     // Unused: vendor-id bits 18-23, call-sign bits 42-47, dimension bits 30-31.
     QByteArray unused(42, '\0');
-    const QByteArray expectedUnused = with(with(with(QByteArray(42, '\0'), 30, "FC"), 37, "FC"), 38, "C0");
     for (int i = 0; i < 42; ++i)
         unused[i] = char(~allFieldsBitMask().at(i));
-    QCOMPARE(unused.toHex(), expectedUnused.toHex());
+    QCOMPARE(unused.toHex(), with(with(with(QByteArray(42, '\0'), 30, "FC"), 37, "FC"), 38, "C0").toHex());
 }
 
 void TestBits::patchTouchesOnlyTheGivenBits_data()
