@@ -238,6 +238,7 @@ CliCommand produceCli()
         "With several --port options (or --all-ports) one line runs on each port at once; a failed "
         "unit stops its port's line, and the first failed line gives the exit status. Without "
         "--count it runs until Ctrl+C (which lets the current units finish).");
+    command.repeatable = QStringList{QStringLiteral("port")}; // one line per port
     command.addOptions = [](QCommandLineParser &parser) {
         addPortOptions(parser);
         parser.addOption({kAllPorts, QStringLiteral("One line on every serial port the system lists.")});

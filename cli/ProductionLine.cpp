@@ -6,6 +6,7 @@
 #include "LedgerOptions.h"
 #include "LineBoard.h"
 #include "LocatorLink.h"
+#include "RecordBits.h"
 #include "RecordJson.h"
 
 #include <QEventLoop>
@@ -23,9 +24,21 @@ void pause(int ms)
     loop.exec();
 }
 
-QString fieldsJson(const ConfigRecord &record)
+QString fieldsJson(const QByteArray &record)
 {
-    return QString::fromUtf8(QJsonDocument(recordToJson(record)).toJson(QJsonDocument::Compact));
+    const ConfigRecord fields = parseReadReply(QStringLiteral("2540") + QString::fromLatin1(record.toHex()));
+    return QString::fromUtf8(QJsonDocument(recordToJson(fields)).toJson(QJsonDocument::Compact));
+}
+
+// Two reads of one unit: the battery level it reports may move in between,
+// unless it is one of the fields the line writes.
+bool sameUnitRecord(const QByteArray &a, const QByteArray &b, const RecordPatch &written)
+{
+    bool unusedDiffer = false;
+    QVector<RecordField> differing = differingFields(a, b, &unusedDiffer);
+    if (!written.has(RecordField::VendorNum))
+        differing.removeAll(RecordField::VendorNum);
+    return differing.isEmpty() && !unusedDiffer;
 }
 
 } // namespace
@@ -97,9 +110,9 @@ ProductionLine::Wait ProductionLine::waitForArrival()
         if (m_link->probe(m_settings.password) != LocatorLink::Presence::Absent)
             return Wait::Done;
         // A port that cannot even be opened will not bring a locator.
-        const QString problem = m_link->openProblem();
-        if (!problem.isEmpty()) {
-            m_failure = Outcome::failure(ExitNoLocator, problem);
+        const Outcome usable = m_link->checkPortsOpen();
+        if (!usable.ok()) {
+            m_failure = usable;
             return Wait::Failed;
         }
         pause(kPollPauseMs);
@@ -118,7 +131,8 @@ ProductionLine::Wait ProductionLine::waitForRemoval(const QByteArray &recordOnUn
             return Wait::Done;
         }
         ConfigRecord now;
-        if (m_link->readRecord(&now).ok() && recordBytes(now) != recordOnUnit)
+        QByteArray nowBytes;
+        if (m_link->readRecord(&now, &nowBytes).ok() && !sameUnitRecord(nowBytes, recordOnUnit, m_settings.fields))
             return Wait::NewUnit;
         pause(kPollPauseMs);
     }
@@ -155,7 +169,8 @@ ProductionLine::Unit ProductionLine::settled(quint32 mmsi, const QString &status
 // A unit that holds an MMSI of this ledger, named after it, was programmed
 // by this line before (for instance before a restart). One whose outcome was
 // never recorded is verified against the ledger's record and recorded now.
-ProductionLine::Unit ProductionLine::recognise(const ConfigRecord &current, bool *recognised)
+ProductionLine::Unit ProductionLine::recognise(const ConfigRecord &current, const QByteArray &currentBytes,
+                                               bool *recognised)
 {
     *recognised = false;
     if (current.name != QString::number(current.mmsi))
@@ -173,7 +188,7 @@ ProductionLine::Unit ProductionLine::recognise(const ConfigRecord &current, bool
                                 "it is not written again\n").arg(port()).arg(current.mmsi));
         return Unit::AlreadyProgrammed;
     }
-    if (QString::fromLatin1(recordBytes(current).toHex()) != row.recordHex) {
+    if (!sameUnitRecord(currentBytes, QByteArray::fromHex(row.recordHex.toLatin1()), m_settings.fields)) {
         m_failure = Outcome::failure(
             ExitMismatch, QStringLiteral("the locator on %1 holds MMSI %2, whose write was interrupted, "
                                          "but not the record the ledger has for it: write it again "
@@ -204,14 +219,15 @@ ProductionLine::Unit ProductionLine::program(QByteArray *recordOnUnit)
         return noted(UnitStatus::WrongPassword, -1);
 
     ConfigRecord current;
-    m_failure = m_link->readRecord(&current);
+    QByteArray currentBytes;
+    m_failure = m_link->readRecord(&current, &currentBytes);
     if (!m_failure.ok())
         return noted(UnitStatus::ReadFailed, -1);
-    *recordOnUnit = recordBytes(current);
+    *recordOnUnit = currentBytes;
     const int battery = int(current.vendorNum);
 
     bool recognised = false;
-    const Unit known = recognise(current, &recognised);
+    const Unit known = recognise(current, currentBytes, &recognised);
     if (known == Unit::Failed || recognised)
         return known;
 
@@ -220,7 +236,7 @@ ProductionLine::Unit ProductionLine::program(QByteArray *recordOnUnit)
     const qint64 sample = m_settings.firstMmsi;
     unit.set(RecordField::Mmsi, sample, QStringLiteral("the next MMSI"));
     unit.set(RecordField::Name, QString::number(sample), QStringLiteral("the name"));
-    const QStringList refusals = unit.refusals(current);
+    const QStringList refusals = unit.refusalsOfOwnValues();
     if (!refusals.isEmpty()) {
         m_failure = Outcome::failure(ExitBadArguments, QStringLiteral("nothing was written: ")
                                                            + refusals.join(QStringLiteral("; ")));
@@ -229,7 +245,7 @@ ProductionLine::Unit ProductionLine::program(QByteArray *recordOnUnit)
     if (!m_settings.quota->take())
         return Unit::QuotaReached;
 
-    ConfigRecord wanted;
+    QByteArray wanted;
     quint32 mmsi = 0;
     setState(QStringLiteral("reserving an MMSI"));
     const LedgerResult reserved = m_ledger->reserve(
@@ -238,9 +254,9 @@ ProductionLine::Unit ProductionLine::program(QByteArray *recordOnUnit)
             RecordPatch own = m_settings.fields;
             own.set(RecordField::Mmsi, qint64(next), QStringLiteral("the next MMSI"));
             own.set(RecordField::Name, QString::number(next), QStringLiteral("the name"));
-            wanted = own.appliedTo(current);
-            return UnitContent{wanted.name, fieldsJson(wanted),
-                               QString::fromLatin1(recordBytes(wanted).toHex())};
+            // Only the given fields' bits change; the rest goes back as it came.
+            wanted = own.appliedToBytes(currentBytes);
+            return UnitContent{QString::number(next), fieldsJson(wanted), QString::fromLatin1(wanted.toHex())};
         },
         &mmsi);
     if (!reserved.ok()) {
@@ -252,15 +268,18 @@ ProductionLine::Unit ProductionLine::program(QByteArray *recordOnUnit)
     m_failure = m_link->sendFrame(wanted);
     if (!m_failure.ok()) {
         // A port that cannot be opened never carried the frame.
-        const QString problem = m_link->openProblem();
-        if (!problem.isEmpty()) {
-            m_failure = Outcome::failure(ExitNoLocator, problem);
-            return settled(mmsi, UnitStatus::NotSent, problem);
+        const Outcome usable = m_link->checkPortsOpen();
+        if (!usable.ok()) {
+            m_failure = usable;
+            return settled(mmsi, UnitStatus::NotSent, usable.message);
         }
         return settled(mmsi, UnitStatus::Unconfirmed, m_failure.message);
     }
-    *recordOnUnit = recordBytes(wanted);
-    m_failure = m_link->verifyWritten(m_settings.password, wanted);
+    *recordOnUnit = wanted;
+    RecordPatch written = m_settings.fields;
+    written.set(RecordField::Mmsi, qint64(mmsi), QString());
+    written.set(RecordField::Name, QString::number(mmsi), QString());
+    m_failure = m_link->verifyWritten(m_settings.password, wanted, written.fields());
     if (m_failure.exitCode == ExitMismatch)
         return settled(mmsi, UnitStatus::Mismatch, m_failure.message);
     if (!m_failure.ok())

@@ -53,7 +53,7 @@ private:
     Wait waitForArrival();
     Wait waitForRemoval(const QByteArray &recordOnUnit);
     Unit program(QByteArray *recordOnUnit);
-    Unit recognise(const ConfigRecord &current, bool *recognised);
+    Unit recognise(const ConfigRecord &current, const QByteArray &currentBytes, bool *recognised);
     Unit noted(const QString &status, int battery);
     Unit settled(quint32 mmsi, const QString &status, const QString &note = QString());
     Unit ledgerFailure(const struct LedgerResult &result);

@@ -71,10 +71,13 @@ private slots:
     void twoProcessesOnOneLedger();
 
 private:
+    // On the test's simulated line and ledger, unless the arguments name another ledger.
     QStringList produce(const QStringList &arguments) const
     {
-        return QStringList{"produce", "--port", m_sim->devicePath(), "--password", kPassword,
-                           "--ledger", m_ledger, "--station", "line-7"} + arguments;
+        QStringList all{"produce", "--port", m_sim->devicePath(), "--password", kPassword, "--station", "line-7"};
+        if (!arguments.contains("--ledger"))
+            all << "--ledger" << m_ledger;
+        return all + arguments;
     }
 
     std::unique_ptr<SimulatedLocator> m_sim;
@@ -296,8 +299,8 @@ void TestCliProduce::portThatCannotBeOpened()
     const CliRun alone = runCli({"produce", "--port", missing, "--first-mmsi", "1", "--ledger", m_ledger}, 20000);
     QVERIFY2(alone.finished, "it waits for a locator on a port it cannot open");
     QCOMPARE(alone.exitCode, 3);
-    QVERIFY2(alone.err.contains("cannot open port " + missing + " ("), qPrintable(alone.err));
-    QVERIFY(alone.err.contains("dialout"));
+    QVERIFY2(alone.err.contains("cannot open port " + missing + ": no such device"), qPrintable(alone.err));
+    QVERIFY(alone.err.contains("plugged in"));
 
     m_sim->setLineMode(100);
     const CliRun two = runCli(produce({"--port", missing, "--first-mmsi", "1", "--count", "2"}), 60000);
