@@ -160,6 +160,8 @@ Outcome runLines(const Plan &plan, const LineSettings &settings, int *programmed
         progress.start(kProgressEveryMs);
     }
     allEnded.exec();
+    if (lines.size() > 1)
+        printErr(settings.board->summary() + '\n');
 
     Outcome first;
     *programmed = 0;

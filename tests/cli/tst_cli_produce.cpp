@@ -324,6 +324,11 @@ void TestCliProduce::severalPortsAtOnce()
     }
     const CliRun run = runCli(arguments, 120000);
     QVERIFY2(run.exitCode == 0, qPrintable(run.err));
+    // Each port's state and the pace of the station.
+    for (const auto &sim : sims)
+        QVERIFY2(run.err.contains(sim->devicePath() + ": stopped ("), qPrintable(run.err));
+    QVERIFY2(run.err.contains("9 units, "), qPrintable(run.err));
+    QVERIFY(run.err.contains(" per minute"));
     QList<QList<quint32>> framed;
     QSet<quint32> all;
     for (const auto &sim : sims) {
