@@ -54,12 +54,17 @@ QString ProductionLine::port() const
 {
     if (m_link && !m_link->port().isEmpty())
         return m_link->port();
+    return boardName();
+}
+
+QString ProductionLine::boardName() const
+{
     return m_fixedPort.isEmpty() ? QStringLiteral("any port") : m_fixedPort;
 }
 
 void ProductionLine::setState(const QString &state)
 {
-    m_settings.board->setState(m_fixedPort.isEmpty() ? QStringLiteral("any port") : m_fixedPort, state);
+    m_settings.board->setState(boardName(), state);
 }
 
 Outcome ProductionLine::run()
@@ -203,7 +208,7 @@ ProductionLine::Unit ProductionLine::recognise(const ConfigRecord &current, cons
         // A unit done, for --count as for the progress.
         (void)m_settings.quota->take();
         ++m_programmed;
-        m_settings.board->unitDone(m_fixedPort.isEmpty() ? QStringLiteral("any port") : m_fixedPort);
+        m_settings.board->unitDone(boardName());
         return Unit::AlreadyProgrammed;
     }
     return unit;
@@ -288,7 +293,7 @@ ProductionLine::Unit ProductionLine::program(QByteArray *recordOnUnit)
     const Unit done = settled(mmsi, UnitStatus::Ok);
     if (done == Unit::Programmed) {
         ++m_programmed;
-        m_settings.board->unitDone(m_fixedPort.isEmpty() ? QStringLiteral("any port") : m_fixedPort);
+        m_settings.board->unitDone(boardName());
         printOut(QStringLiteral("%1\t%2\t%3\n").arg(mmsi).arg(port()).arg(battery));
         printErr(QStringLiteral("programmed MMSI %1 on %2 (battery %3 %)\n").arg(mmsi).arg(port()).arg(battery));
     }

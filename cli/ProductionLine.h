@@ -57,6 +57,7 @@ private:
     Unit noted(const QString &status, int battery);
     Unit settled(quint32 mmsi, const QString &status, const QString &note = QString());
     Unit ledgerFailure(const struct LedgerResult &result);
+    QString boardName() const; // the port as given, for the progress
     void setState(const QString &state);
 
     LineSettings m_settings;

@@ -1,5 +1,6 @@
 #include "Ledger.h"
 
+#include "LedgerBusy.h"
 #include "LedgerSchema.h"
 
 #include <QAtomicInt>
@@ -13,8 +14,6 @@
 
 namespace {
 
-// How long a process waits for another one's reservation to finish.
-constexpr int kBusyTimeoutMs = 30000;
 
 // The lines of one station take turns at the SQLite write lock here rather
 // than in SQLite's busy handler, which sleeps in steps of up to 100 ms.
@@ -120,7 +119,7 @@ LedgerResult Ledger::connectTo(const LedgerLocation &where, Access access, bool 
         // write-ahead log survives a power loss in the middle of one; it
         // needs one flush per commit where a rollback journal needs several.
         QSqlQuery pragma(db);
-        if (!pragma.exec(QStringLiteral("PRAGMA journal_mode=WAL"))
+        if (!execWhileBusy(pragma, QStringLiteral("PRAGMA journal_mode=WAL"))
             || !pragma.exec(QStringLiteral("PRAGMA synchronous=FULL"))) {
             return LedgerResult::failure(LedgerFault::CannotOpen,
                                          QStringLiteral("cannot open the ledger %1: %2")
@@ -171,7 +170,7 @@ LedgerResult Ledger::useRange(quint32 first, quint32 last)
     QMutexLocker turn(m_postgres ? nullptr : &sqliteWrites());
     QSqlDatabase db = QSqlDatabase::database(m_connection, false);
     QSqlQuery query(db);
-    if (!query.exec(m_postgres ? QStringLiteral("BEGIN") : QStringLiteral("BEGIN IMMEDIATE")))
+    if (!execWhileBusy(query, m_postgres ? QStringLiteral("BEGIN") : QStringLiteral("BEGIN IMMEDIATE")))
         return wentAway(QStringLiteral("cannot be written"), query.lastError().text());
     auto rollback = [&](const LedgerResult &result) {
         query.finish();
@@ -223,7 +222,7 @@ LedgerResult Ledger::reserve(const QString &port, int batteryPercent,
     QSqlQuery query(db);
     // One reservation at a time across every process on the ledger: SQLite
     // takes its write lock at BEGIN IMMEDIATE, PostgreSQL locks the range row.
-    if (!query.exec(m_postgres ? QStringLiteral("BEGIN") : QStringLiteral("BEGIN IMMEDIATE")))
+    if (!execWhileBusy(query, m_postgres ? QStringLiteral("BEGIN") : QStringLiteral("BEGIN IMMEDIATE")))
         return wentAway(QStringLiteral("cannot be written"), query.lastError().text());
     auto rollback = [&](const LedgerResult &result) {
         query.finish();

@@ -1,5 +1,7 @@
 #include "LedgerSchema.h"
 
+#include "LedgerBusy.h"
+
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -39,7 +41,7 @@ QString beginStatement(bool postgres, bool forWriting)
 LedgerResult prepareLedgerSchema(QSqlDatabase &db, bool postgres, bool forWriting)
 {
     QSqlQuery query(db);
-    if (!query.exec(beginStatement(postgres, forWriting)))
+    if (!execWhileBusy(query, beginStatement(postgres, forWriting)))
         return cannotOpen(QStringLiteral("the ledger cannot be written"), query.lastError());
     auto fail = [&](const QString &what) {
         const LedgerResult result = query.lastError().isValid()

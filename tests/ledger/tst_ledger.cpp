@@ -189,15 +189,11 @@ void TestLedger::notALedgerIsRefused()
     QVERIFY2(result.message.contains(path), qPrintable(result.message));
 }
 
-// Each thread has its own connection, as each port's line has: together
-// they hand out one gap-free sequence, every MMSI once.
+// Each thread has its own connection, as each port's line (or each process
+// on the machine) has: they start on a new file together, and hand out one
+// gap-free sequence, every MMSI once.
 void TestLedger::connectionsOnSeveralThreadsShareOneSequence()
 {
-    {
-        Ledger ledger(QStringLiteral("s"));
-        QVERIFY(ledger.open(fileAt(m_path)).ok());
-        QVERIFY(ledger.useRange(1000, 999999999).ok());
-    }
     constexpr int kThreads = 4;
     constexpr int kEach = 25;
     std::vector<QList<quint32>> taken(kThreads);
@@ -207,6 +203,8 @@ void TestLedger::connectionsOnSeveralThreadsShareOneSequence()
         threads.emplace_back(QThread::create([&, t] {
             Ledger ledger(QStringLiteral("s"));
             LedgerResult result = ledger.open(fileAt(m_path));
+            if (result.ok())
+                result = ledger.useRange(1000, 999999999);
             for (int i = 0; i < kEach && result.ok(); ++i) {
                 quint32 mmsi = 0;
                 result = ledger.reserve(QStringLiteral("port-%1").arg(t), 50, named, &mmsi);
