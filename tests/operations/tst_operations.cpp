@@ -3,6 +3,7 @@
 #include "MainWindow.h"
 #include "ExampleRecord.h"
 #include "FormProbe.h"
+#include "HangCeiling.h"
 #include "SimPorts.h"
 #include "MessageBoxCloser.h"
 
@@ -833,7 +834,7 @@ void TestOperations::programEndsOnceExchangeStops()
     program.start(QStringLiteral(EXIT_HELPER_PATH), {mode});
     QVERIFY(program.waitForStarted());
     // A hang detector, not a measure: the program ends within about a second.
-    const bool ended = program.waitForFinished(15000);
+    const bool ended = program.waitForFinished(hangCeilingMs(15000));
     if (!ended)
         program.kill();
     QVERIFY2(ended, "the program did not end");
