@@ -8,13 +8,12 @@
 #include "PortSearch.h"
 #include "PortSource.h"
 #include "RecordBits.h"
-#include "RecordLayout.h"
 #include "RecordPatch.h"
 
 
 namespace {
 
-constexpr int kRecordHexDigits = 2 * (RecordLayout::RecordOffset + RecordLayout::RecordSize);
+constexpr int kRecordHexDigits = 2 * WireSize::ReadReply;
 
 void pinPort(const QString &name)
 {
@@ -210,7 +209,7 @@ Outcome LocatorLink::verifyWritten(const QString &password, const QByteArray &se
     if (differing.isEmpty() && !unusedDiffer)
         return Outcome::success();
 
-    const ConfigRecord wanted = parseReadReply(QStringLiteral("2540") + QString::fromLatin1(sent.toHex()));
+    const ConfigRecord wanted = recordFromBytes(sent);
     QStringList differences;
     for (RecordField field : differing) {
         const QString want = fieldValueText(wanted, field);
