@@ -1,5 +1,7 @@
 #include "Commands.h"
 
+#include "WireSizes.h"
+
 namespace {
 
 const int PasswordDigits = 6;
@@ -46,6 +48,27 @@ QString readCommand()
 QString passwordStatus(const QString &reply)
 {
     return reply.right(2).toUpper();
+}
+
+PasswordVerdict judgePasswordReply(const QString &reply)
+{
+    if (!reply.startsWith(ReplyCode::Password))
+        return PasswordVerdict::NoLocator;
+    const QString status = passwordStatus(reply);
+    if (status == PasswordStatus::Accepted)
+        return PasswordVerdict::Accepted;
+    if (status == PasswordStatus::Wrong)
+        return PasswordVerdict::Refused;
+    return PasswordVerdict::Unclear;
+}
+
+ReadVerdict judgeReadReply(const QString &reply)
+{
+    if (!reply.startsWith(ReplyCode::Read))
+        return ReadVerdict::Missing;
+    if (reply.size() < 2 * WireSize::ReadReply)
+        return ReadVerdict::TooShort;
+    return ReadVerdict::Complete;
 }
 
 QString redactCommand(const QString &commandHex)
