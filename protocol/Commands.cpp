@@ -4,7 +4,6 @@
 
 namespace {
 
-const int PasswordDigits = 6;
 const QString VerifyPrefix = QStringLiteral("59014206");
 const QString ClearPrefix = QStringLiteral("59024206");
 const QString SetPrefix = QStringLiteral("59034206");
@@ -14,8 +13,8 @@ const QString SetPrefix = QStringLiteral("59034206");
 QString encodePassword(const QString &password)
 {
     QString field;
-    field.reserve(2 * PasswordDigits);
-    for (int i = 0; i < PasswordDigits; ++i) {
+    field.reserve(2 * PasswordLength);
+    for (int i = 0; i < PasswordLength; ++i) {
         const QChar c = i < password.size() ? password.at(i) : QLatin1Char('0');
         // Only ASCII digits count: other digit characters would not fit the byte.
         const bool digit = c >= QLatin1Char('0') && c <= QLatin1Char('9');

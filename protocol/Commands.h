@@ -17,6 +17,9 @@ inline const QString Accepted = QStringLiteral("20");
 inline const QString Wrong = QStringLiteral("21");
 }
 
+// A password is up to six digits; the request carries exactly six.
+constexpr int PasswordLength = 6;
+
 // The six-byte password digit field of a typed password, as 12 hex digits:
 // byte i is 0x30 + digit i. Never fails: a missing or non-digit position
 // counts as 0, characters after the sixth are ignored.
@@ -26,6 +29,7 @@ QString verifyPasswordCommand(const QString &password);                         
 QString clearPasswordCommand(const QString &oldPassword);                        // 59 02 42 06 + field
 QString setPasswordCommand(const QString &oldPassword, const QString &newPassword); // 59 03 42 06 + 2 fields
 QString readCommand();                                                           // "5140"
+// None of the four fails: any text gives a password field (see above).
 
 // The last two hex digits of a password reply ("20", "21" or whatever came);
 // empty for an empty reply.
@@ -40,6 +44,8 @@ enum class PasswordVerdict {
     NoLocator,  // no password reply at all (the port search's "FALSE")
     Unclear     // a password reply with any other status
 };
+// Never fails: anything that does not begin with the password reply code is
+// NoLocator.
 PasswordVerdict judgePasswordReply(const QString &reply);
 
 // What the answer to a read request holds.
@@ -48,6 +54,8 @@ enum class ReadVerdict {
     Missing,    // no read reply at all (the port search's "FALSE")
     TooShort    // a read reply cut short: decoding it would invent zeros
 };
+// Never fails: anything that does not begin with the read reply code is
+// Missing.
 ReadVerdict judgeReadReply(const QString &reply);
 
 // A command as hex text with the digits of any password field replaced by

@@ -10,13 +10,15 @@
 // (25 40, the record), and the record's bytes inside them.
 
 // The frame as 132 hex digits; the digits written for the record are lower
-// case.
+// case. Never fails: values out of range are confined to their own bits
+// (checkRecord() tells which ones would be).
 QString buildConfigFrame(const ConfigRecord &record);
 // The same frame around 42 record bytes given as they are (padded with zero
 // bytes or cut to 42).
 QString buildConfigFrame(const QByteArray &recordBytes);
 
-// The 42 record bytes exactly as they travel in the frame and in a read reply.
+// The 42 record bytes exactly as they travel in the frame and in a read
+// reply. Never fails, as buildConfigFrame().
 QByteArray recordBytes(const ConfigRecord &record);
 // The record that 42 record bytes carry. Never fails: a field whose bytes lie
 // beyond the end of `bytes` decodes as if they were all zero.

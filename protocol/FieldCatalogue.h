@@ -45,12 +45,15 @@ struct FieldInfo
 // Every field, in record order.
 const QVector<RecordField> &recordFields();
 
+// The catalogue's entry of a field; every RecordField has one.
 const FieldInfo &fieldInfo(RecordField field);
 
 // The record's key for a field, as used in JSON ("txTimer", "dimA", ...).
 QString fieldKey(RecordField field);
 
 // The value of one field (qint64 for numbers, QString for text) and back.
+// Setting never fails: a number out of the member's type is stored as
+// FieldInfo::set says, a value of the other kind as QVariant converts it.
 QVariant fieldValue(const ConfigRecord &record, RecordField field);
 void setFieldValue(ConfigRecord &record, RecordField field, const QVariant &value);
 

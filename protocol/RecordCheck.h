@@ -19,5 +19,5 @@ struct FieldProblem
 };
 
 // The problems of a record, in record order; empty when the record can be
-// sent as it is.
+// sent as it is. Never fails.
 QVector<FieldProblem> checkRecord(const ConfigRecord &record);

@@ -36,6 +36,7 @@ struct Field
 };
 
 // The fields in wire order; together they cover the record bytes exactly once.
+// end() is one past the last field, never null.
 const Field *begin();
 const Field *end();
 
