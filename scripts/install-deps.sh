@@ -7,7 +7,7 @@ set -euo pipefail
 packages=(
   build-essential cmake pkg-config help2man
   qtbase5-dev qtbase5-dev-tools libqt5serialport5-dev
-  clang libclang-rt-dev
+  clang libclang-rt-dev clang-format
   xvfb xauth fonts-wqy-microhei
   "$@"
 )
