@@ -1,5 +1,6 @@
 #include "LocatorLink.h"
 
+#include "CliLog.h"
 #include "Commands.h"
 #include "ConfigFrame.h"
 #include "Console.h"
@@ -29,10 +30,8 @@ QStringList systemPortNames()
 LocatorLink::LocatorLink(const QString &fixedPort)
     : m_fixedPort(fixedPort)
 {
-    QObject::connect(&m_channel, &Serial::serial_error_report_signal, [](const QString &text) {
-        if (isVerbose())
-            printErr(text.trimmed() + QLatin1Char('\n'));
-    });
+    QObject::connect(&m_channel, &Serial::serial_error_report_signal,
+                     [](const QString &text) { qCDebug(lcCli).noquote() << text.trimmed(); });
 }
 
 LocatorLink::~LocatorLink()
@@ -61,8 +60,7 @@ QString LocatorLink::query(const QString &command, const QString &expectedCode, 
     const QStringList names = listPortNames();
     m_sawNoPorts = names.isEmpty();
     for (const QString &name : names) {
-        if (isVerbose())
-            printErr(QStringLiteral("trying %1\n").arg(name));
+        qCDebug(lcCli).noquote() << QStringLiteral("trying %1").arg(name);
         pinPort(name);
         const QString reply = queryDevice(m_channel, command, attempts, expectedCode);
         if (reply != kNoDeviceReply) {
