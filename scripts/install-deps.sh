@@ -7,8 +7,9 @@ set -euo pipefail
 packages=(
   build-essential cmake pkg-config help2man
   qtbase5-dev qtbase5-dev-tools libqt5serialport5-dev
-  clang libclang-rt-dev clang-format
+  clang libclang-rt-dev
   xvfb xauth fonts-wqy-microhei
+  clang-format
   "$@"
 )
 
