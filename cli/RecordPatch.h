@@ -15,6 +15,7 @@ class RecordPatch
 public:
     // value: qint64 for numeric fields, QString for text fields.
     void set(RecordField field, const QVariant &value, const QString &origin);
+    bool has(RecordField field) const { return m_values.contains(field); }
     bool isEmpty() const { return m_values.isEmpty(); }
     // The fields this patch sets, in record order.
     QVector<RecordField> fields() const { return m_values.keys().toVector(); }
