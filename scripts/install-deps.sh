@@ -10,6 +10,7 @@ packages=(
   libqt5sql5-sqlite libqt5sql5-psql postgresql
   clang libclang-rt-dev
   xvfb xauth fonts-wqy-microhei
+  clang-format
   "$@"
 )
 
