@@ -31,6 +31,7 @@ OperationRun::OperationRun(QWidget *window, ControlsSwitch setControlsEnabled)
     m_cutter = new QTimer(this);
     m_cutter->setInterval(0);
     connect(m_cutter, &QTimer::timeout, this, &OperationRun::cutWaitShort);
+    noticeQuit();
 }
 
 OperationRun::~OperationRun()
@@ -42,9 +43,11 @@ QString OperationRun::query(const QString &command, const QString &expectedPrefi
 {
     if (isStopped() || !m_channel)
         return kNoDeviceReply;
-    if (m_locatorPort.isEmpty())
-        return queryDevice(*m_channel, command, kAttempts, expectedPrefix, &m_locatorPort);
-    return queryPort(*m_channel, m_locatorPort, command, kAttempts, expectedPrefix);
+    const QString reply = m_locatorPort.isEmpty()
+        ? queryDevice(*m_channel, command, kAttempts, expectedPrefix, &m_locatorPort)
+        : queryPort(*m_channel, m_locatorPort, command, kAttempts, expectedPrefix);
+    noticeQuit();   // the wait delivered events
+    return reply;
 }
 
 void OperationRun::report(const LanguageTexts::MessageText &message)
@@ -54,9 +57,15 @@ void OperationRun::report(const LanguageTexts::MessageText &message)
     m_reporting = true;
     showMessage(m_window, message);
     m_reporting = false;
+    noticeQuit();   // the box's loop delivered events
 }
 
-bool OperationRun::isStopped()
+bool OperationRun::isStopped() const
+{
+    return m_closeHeld || m_quitHeld || m_quitting || !m_window;
+}
+
+void OperationRun::noticeQuit()
 {
     // A quit event still in the queue reaches the filter now: entering the
     // probe's loop below would discard it.
@@ -65,7 +74,6 @@ bool OperationRun::isStopped()
         m_quitting = true;
         stop();
     }
-    return m_closeHeld || m_quitHeld || m_quitting || !m_window;
 }
 
 void OperationRun::releaseChannel()

@@ -27,7 +27,8 @@ void showMessage(QWidget *window, const LanguageTexts::MessageText &message);
 //  - so is the application's quit event (the last window closed elsewhere,
 //    a session ending), which is posted again at the end;
 //  - a direct QCoreApplication::quit() cannot be held back; the run notices
-//    it before each request and each box and ends without them.
+//    it when it starts and after each request and each box (the only times
+//    events are delivered), and ends without sending or showing more.
 class OperationRun : public QObject
 {
     Q_OBJECT
@@ -52,8 +53,9 @@ public:
     void report(const LanguageTexts::MessageText &message);
 
     // The window is closing or the application ending: the operation sends
-    // nothing more, shows nothing more and leaves the form alone.
-    bool isStopped();
+    // nothing more, shows nothing more and leaves the form alone. A plain
+    // question: it delivers no events.
+    bool isStopped() const;
 
     // Releases the channel (no port stays open), unlocks the controls and
     // carries out a close or quit that was held back. Idempotent.
@@ -66,6 +68,10 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    // Lets a quit that is pending arrive: delivers a posted quit event to the
+    // filter and asks whether QCoreApplication::quit() has been called, which
+    // takes a short nested event loop. Called where events may have come.
+    void noticeQuit();
     void stop();
     void cutWaitShort();
     static bool applicationQuitting();
