@@ -2,9 +2,16 @@
 
 #include "ui_mainwindow.h"
 
-#include <limits>
+#include "FieldCatalogue.h"
 
 namespace {
+
+void setNumber(ConfigRecord &record, RecordField field, const QString &text)
+{
+    setFieldValue(record, field, decimalValue(text));
+}
+
+} // namespace
 
 qint64 decimalValue(const QString &text)
 {
@@ -13,40 +20,19 @@ qint64 decimalValue(const QString &text)
     return ok ? value : 0;
 }
 
-// A value the record field cannot hold saturates to a value out of every
-// admitted range, never wraps into one.
-template <typename Field>
-Field saturated(qint64 value)
-{
-    if (value > qint64(std::numeric_limits<Field>::max()))
-        return std::numeric_limits<Field>::max();
-    if (value < qint64(std::numeric_limits<Field>::min()))
-        return std::numeric_limits<Field>::is_signed ? std::numeric_limits<Field>::min()
-                                                     : std::numeric_limits<Field>::max();
-    return Field(value);
-}
-
-template <typename Field>
-Field fieldValue(const QString &text)
-{
-    return saturated<Field>(decimalValue(text));
-}
-
-} // namespace
-
 ConfigRecord recordFromForm(const Ui::MainWindow &ui)
 {
     ConfigRecord record;
     record.txTimer = ui.comboBox->currentIndex() + 1;
-    record.mmsi = fieldValue<quint32>(ui.lineEdit->text());
+    setNumber(record, RecordField::Mmsi, ui.lineEdit->text());
     record.name = ui.lineEdit_2->text();
     record.shipAndCargo = ui.comboBox_2->currentIndex();
-    record.dimA = fieldValue<int>(ui.lineEdit_4->text());
-    record.dimB = fieldValue<int>(ui.lineEdit_5->text());
-    record.dimC = fieldValue<int>(ui.lineEdit_6->text());
-    record.dimD = fieldValue<int>(ui.lineEdit_7->text());
-    record.vendorMode = fieldValue<int>(ui.comboBox_3->currentText());
-    record.vendorNum = fieldValue<quint32>(ui.lineEdit_9->text());
+    setNumber(record, RecordField::DimA, ui.lineEdit_4->text());
+    setNumber(record, RecordField::DimB, ui.lineEdit_5->text());
+    setNumber(record, RecordField::DimC, ui.lineEdit_6->text());
+    setNumber(record, RecordField::DimD, ui.lineEdit_7->text());
+    setNumber(record, RecordField::VendorMode, ui.comboBox_3->currentText());
+    setNumber(record, RecordField::VendorNum, ui.lineEdit_9->text());
     record.vendorId = ui.lineEdit_8->text();
     record.callSign = ui.lineEdit_3->text();
     return record;

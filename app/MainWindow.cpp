@@ -1,7 +1,10 @@
 #include "MainWindow.h"
 #include "ui_mainwindow.h"
 
+#include "Commands.h"
 #include "DigitsValidator.h"
+#include "FieldCatalogue.h"
+#include "FormRecord.h"
 #include "FormResources.h"
 #include "LanguageTexts.h"
 #include "TextRoom.h"
@@ -12,17 +15,21 @@
 
 namespace {
 
-// A field's text as a number; empty or unparsable text counts as 0.
-int decimalValue(const QString &text)
-{
-    bool ok = false;
-    const int value = text.toInt(&ok, 10);
-    return ok ? value : 0;
-}
-
 QRegExpValidator *patternValidator(const QString &pattern, QObject *parent)
 {
     return new QRegExpValidator(QRegExp(pattern, Qt::CaseSensitive, QRegExp::RegExp), parent);
+}
+
+// Whole numbers from 0 to the top of the record field's range.
+DigitsValidator *fieldValidator(RecordField field, QObject *parent)
+{
+    return new DigitsValidator(int(fieldInfo(field).maximum), parent);
+}
+
+// Up to the digits a password has.
+DigitsValidator *passwordValidator(QObject *parent)
+{
+    return new DigitsValidator(QString(PasswordLength, QLatin1Char('9')).toInt(), parent);
 }
 
 } // namespace
@@ -53,23 +60,23 @@ void MainWindow::makeRoomForTexts()
 {
     // The widest text each short field is there to show, in whatever font the
     // system gives: the largest serial number, six password digits.
-    makeRoomFor(ui->lineEdit_9, QStringLiteral("1048575"));
+    makeRoomFor(ui->lineEdit_9, QString::number(fieldInfo(RecordField::VendorNum).maximum));
     for (QLineEdit *password : {ui->lineEdit_12, ui->lineEdit_13, ui->lineEdit_14, ui->lineEdit_15})
-        makeRoomFor(password, QStringLiteral("000000"));
+        makeRoomFor(password, QString(PasswordLength, QLatin1Char('0')));
 }
 
 void MainWindow::installValidators()
 {
-    ui->lineEdit->setValidator(new DigitsValidator(999999999, this));   // MMSI
-    ui->lineEdit_4->setValidator(new DigitsValidator(511, this));       // A
-    ui->lineEdit_5->setValidator(new DigitsValidator(511, this));       // B
-    ui->lineEdit_6->setValidator(new DigitsValidator(63, this));        // C
-    ui->lineEdit_7->setValidator(new DigitsValidator(63, this));        // D
-    ui->lineEdit_9->setValidator(new DigitsValidator(1048575, this));   // unit serial number, 20 bits
-    ui->lineEdit_15->setValidator(new DigitsValidator(999999, this));   // read/write password
-    ui->lineEdit_12->setValidator(new DigitsValidator(999999, this));   // old password
-    ui->lineEdit_13->setValidator(new DigitsValidator(999999, this));   // new password
-    ui->lineEdit_14->setValidator(new DigitsValidator(999999, this));   // new password again
+    ui->lineEdit->setValidator(fieldValidator(RecordField::Mmsi, this));
+    ui->lineEdit_4->setValidator(fieldValidator(RecordField::DimA, this));
+    ui->lineEdit_5->setValidator(fieldValidator(RecordField::DimB, this));
+    ui->lineEdit_6->setValidator(fieldValidator(RecordField::DimC, this));
+    ui->lineEdit_7->setValidator(fieldValidator(RecordField::DimD, this));
+    ui->lineEdit_9->setValidator(fieldValidator(RecordField::VendorNum, this));
+    ui->lineEdit_15->setValidator(passwordValidator(this));   // read/write password
+    ui->lineEdit_12->setValidator(passwordValidator(this));   // old password
+    ui->lineEdit_13->setValidator(passwordValidator(this));   // new password
+    ui->lineEdit_14->setValidator(passwordValidator(this));   // new password again
     // QRegExp reads the backward range "_-!" as "!" to "_": with the space the
     // class runs from space to underscore, the printable six-bit AIS characters.
     ui->lineEdit_2->setValidator(patternValidator(QStringLiteral("^[A-Z0-9 _-!#$%&*+.:^=]+$"), this));
@@ -151,13 +158,9 @@ void MainWindow::on_lineEdit_textChanged(const QString &)
         ui->lineEdit_2->setText(ui->lineEdit->text());
 }
 
-void MainWindow::on_checkBox_clicked(bool)
-{
-}
+void MainWindow::on_checkBox_clicked(bool) {}
 
-void MainWindow::on_checkBox_clicked()
-{
-}
+void MainWindow::on_checkBox_clicked() {}
 
 void MainWindow::on_lineEdit_4_textChanged(const QString &)
 {
@@ -181,13 +184,13 @@ void MainWindow::on_lineEdit_7_textChanged(const QString &)
 
 void MainWindow::updateShipLength()
 {
-    const int length = decimalValue(ui->lineEdit_4->text()) + decimalValue(ui->lineEdit_5->text());
+    const qint64 length = decimalValue(ui->lineEdit_4->text()) + decimalValue(ui->lineEdit_5->text());
     ui->lineEdit_10->setText(QString::number(length));
 }
 
 void MainWindow::updateShipWidth()
 {
-    const int width = decimalValue(ui->lineEdit_6->text()) + decimalValue(ui->lineEdit_7->text());
+    const qint64 width = decimalValue(ui->lineEdit_6->text()) + decimalValue(ui->lineEdit_7->text());
     ui->lineEdit_11->setText(QString::number(width));
 }
 
@@ -200,4 +203,9 @@ void MainWindow::setOperationControlsEnabled(bool enabled)
     ui->groupBox_3->setEnabled(enabled);
     ui->checkBox->setEnabled(enabled);
     ui->pushButton_3->setEnabled(enabled);
+}
+
+std::function<void(bool)> MainWindow::operationControlsSwitch()
+{
+    return [this](bool enabled) { setOperationControlsEnabled(enabled); };
 }

@@ -2,6 +2,8 @@
 
 #include <QMainWindow>
 
+#include <functional>
+
 namespace Ui {
 class MainWindow;
 }
@@ -27,8 +29,11 @@ private slots:
 
     // Field rules.
     void on_checkBox_stateChanged(int arg1);
-    void on_lineEdit_textChanged(const QString &arg1);
+    // Empty on purpose: stateChanged does the work; both stay in the window's
+    // slot table, connected by name to the box's clicked signal.
     void on_checkBox_clicked(bool checked);
+    void on_checkBox_clicked();
+    void on_lineEdit_textChanged(const QString &arg1);
     void on_lineEdit_4_textChanged(const QString &arg1);
     void on_lineEdit_5_textChanged(const QString &arg1);
     void on_lineEdit_6_textChanged(const QString &arg1);
@@ -37,8 +42,6 @@ private slots:
     // Language.
     void on_pushButton_3_clicked();
     void setLanguage(unsigned char language);
-
-    void on_checkBox_clicked();
 
 private:
     void installValidators();
@@ -49,6 +52,8 @@ private:
     // device operation talks to the locator: Read, Write, the three groups,
     // production mode and the language button, in that order.
     void setOperationControlsEnabled(bool enabled);
+    // setOperationControlsEnabled as the switch an operation's run holds.
+    std::function<void(bool)> operationControlsSwitch();
 
     quint8 currentLanguage = 1;  // 0 = Chinese, anything else = English
     Ui::MainWindow *ui;

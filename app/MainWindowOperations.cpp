@@ -3,6 +3,7 @@
 
 #include "Commands.h"
 #include "ConfigFrame.h"
+#include "FieldCatalogue.h"
 #include "FormRecord.h"
 #include "LanguageTexts.h"
 #include "OperationRun.h"
@@ -23,12 +24,10 @@ namespace {
 
 using LanguageTexts::Message;
 
-constexpr quint32 kLastMmsi = 999999999;
-constexpr int kReadReplyDigits = 2 * 44;  // 25 40 and the 42 record bytes
-
-// Fields whose value, out of range, would reach the locator as something
-// else; the form's validators keep typed values in range, set texts may not.
-bool refusedWhenOutOfRange(RecordField field)
+// Fields the form keeps in line edits, which can hold a value out of range
+// (their validators keep typed values in range, set texts may not); the
+// combo boxes and text fields cannot.
+bool formCanHoldOutOfRange(RecordField field)
 {
     switch (field) {
     case RecordField::Mmsi:
@@ -58,40 +57,44 @@ bool proveCheckPassword(OperationRun &run, Ui::MainWindow &ui, quint8 language)
         run.query(verifyPasswordCommand(ui.lineEdit_15->text()), ReplyCode::Password);
     if (run.isStopped())
         return false;
-    if (reply == kNoDeviceReply) {
+    switch (judgePasswordReply(reply)) {
+    case PasswordVerdict::NoLocator:
         run.report(text(Message::DeviceNotFound, language));
         return false;
-    }
-    const QString status = passwordStatus(reply);
-    if (status == PasswordStatus::Wrong) {
+    case PasswordVerdict::Refused:
         run.report(text(Message::WrongPassword, language));
         ui.progressBar->setValue(0);
         return false;
-    }
-    if (status == PasswordStatus::Accepted)
+    case PasswordVerdict::Accepted:
         ui.progressBar->setValue(50);
+        return true;
+    case PasswordVerdict::Unclear:
+        return true;
+    }
     return true;
 }
 
 // Sends a clear or set password request and reports what the locator said.
-// Any status other than accepted or wrong: the locator did not say; no box.
 void changePassword(OperationRun &run, Ui::MainWindow &ui, const QString &command,
                     Message success, quint8 language)
 {
     const QString reply = run.query(command, ReplyCode::Password);
     if (run.isStopped())
         return;
-    if (reply == kNoDeviceReply) {
+    switch (judgePasswordReply(reply)) {
+    case PasswordVerdict::NoLocator:
         run.report(text(Message::DeviceNotFound, language));
         return;
-    }
-    const QString status = passwordStatus(reply);
-    if (status == PasswordStatus::Accepted) {
+    case PasswordVerdict::Accepted:
         run.report(text(success, language));
         ui.progressBar->setValue(100);
-    } else if (status == PasswordStatus::Wrong) {
+        return;
+    case PasswordVerdict::Refused:
         run.report(text(Message::WrongOldPassword, language));
         ui.progressBar->setValue(0);
+        return;
+    case PasswordVerdict::Unclear:
+        return;   // the locator did not say: no box (the command-line tool exits 1)
     }
 }
 
@@ -109,7 +112,7 @@ void MainWindow::on_pushButton_clicked()
 {
     const quint8 language = currentLanguage;
 
-    OperationRun run(this, [this](bool enabled) { setOperationControlsEnabled(enabled); });
+    OperationRun run(this, operationControlsSwitch());
     ui->progressBar->setValue(0);
 
     if (!proveCheckPassword(run, *ui, language))
@@ -118,11 +121,13 @@ void MainWindow::on_pushButton_clicked()
     const QString readReply = run.query(readCommand(), ReplyCode::Read);
     if (run.isStopped())
         return;
-    // A reply cut short would fill the form with zeros for the missing
-    // fields: it counts as no reply.
-    if (readReply == kNoDeviceReply || readReply.size() < kReadReplyDigits) {
+    switch (judgeReadReply(readReply)) {
+    case ReadVerdict::Missing:
+    case ReadVerdict::TooShort:   // would fill the form with zeros for the missing fields
         run.report(text(Message::ReadFailed, language));
         return;
+    case ReadVerdict::Complete:
+        break;
     }
     ui->progressBar->setValue(100);
     run.report(text(Message::ReadSucceeded, language));
@@ -150,13 +155,13 @@ void MainWindow::on_pushButton_2_clicked()
     // A value out of range is refused before anything is locked or sent.
     const ConfigRecord record = recordFromForm(*ui);
     for (const FieldProblem &problem : checkRecord(record)) {
-        if (refusedWhenOutOfRange(problem.field)) {
+        if (formCanHoldOutOfRange(problem.field)) {
             showMessage(this, OperationTexts::outOfRange(problem, language));
             return;
         }
     }
 
-    OperationRun run(this, [this](bool enabled) { setOperationControlsEnabled(enabled); });
+    OperationRun run(this, operationControlsSwitch());
     const QString frame = buildConfigFrame(record);
     traceRecord("write", record);
 
@@ -172,7 +177,7 @@ void MainWindow::on_pushButton_2_clicked()
     }
     ui->progressBar->setValue(100);
     const bool production = ui->checkBox->isChecked();
-    const bool lastMmsi = production && record.mmsi >= kLastMmsi;
+    const bool lastMmsi = production && record.mmsi >= LastMmsi;
     run.report(text(lastMmsi ? Message::LastMmsiWritten : Message::WriteSucceeded, language));
     if (run.isStopped())
         return;
@@ -188,7 +193,7 @@ void MainWindow::on_pushButton_5_clicked()
 {
     const quint8 language = currentLanguage;
 
-    OperationRun run(this, [this](bool enabled) { setOperationControlsEnabled(enabled); });
+    OperationRun run(this, operationControlsSwitch());
     ui->progressBar->setValue(0);
 
     changePassword(run, *ui, clearPasswordCommand(ui->lineEdit_12->text()),
@@ -205,7 +210,7 @@ void MainWindow::on_pushButton_4_clicked()
         return;
     }
 
-    OperationRun run(this, [this](bool enabled) { setOperationControlsEnabled(enabled); });
+    OperationRun run(this, operationControlsSwitch());
     ui->progressBar->setValue(0);
 
     changePassword(run, *ui,

@@ -44,6 +44,26 @@ inline void showRecordInWindow(const QWidget *window, const ConfigRecord &r)
     edit("lineEdit_7")->setText(QString::number(r.dimD));
 }
 
+// The record the form shows, read from its widgets by name.
+inline ConfigRecord recordInWindow(const QWidget *window)
+{
+    auto text = [window](const char *name) { return formChild<QLineEdit>(window, name)->text(); };
+    ConfigRecord r;
+    r.txTimer = formChild<QComboBox>(window, "comboBox")->currentIndex() + 1;
+    r.mmsi = text("lineEdit").toUInt();
+    r.name = text("lineEdit_2");
+    r.shipAndCargo = formChild<QComboBox>(window, "comboBox_2")->currentIndex();
+    r.callSign = text("lineEdit_3");
+    r.vendorId = text("lineEdit_8");
+    r.vendorMode = formChild<QComboBox>(window, "comboBox_3")->currentText().toInt();
+    r.vendorNum = text("lineEdit_9").toUInt();
+    r.dimA = text("lineEdit_4").toInt();
+    r.dimB = text("lineEdit_5").toInt();
+    r.dimC = text("lineEdit_6").toInt();
+    r.dimD = text("lineEdit_7").toInt();
+    return r;
+}
+
 // Every value the form holds, to compare before and after an operation.
 inline QStringList formState(const QWidget *window)
 {

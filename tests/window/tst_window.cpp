@@ -1,8 +1,9 @@
 // The real window, driven headless: start-up state, input rules, language
 // switching and the rules that tie fields together.
+#include "FieldCatalogue.h"
+#include "FormProbe.h"
 #include "LanguageTexts.h"
 #include "MainWindow.h"
-#include "FormProbe.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -42,6 +43,7 @@ private slots:
     void formTree();
     void defaultContents_data();
     void defaultContents();
+    void startUpRecordIsTheCataloguesDefaults();
     void captionsFollowLanguage_data();
     void captionsFollowLanguage();
     void intervalKeptAcrossSwitch_data();
@@ -211,6 +213,13 @@ void TestWindow::defaultContents()
     auto edit = child<QLineEdit>(objectName);
     QVERIFY(edit);
     QCOMPARE(edit->text(), text);
+}
+
+void TestWindow::startUpRecordIsTheCataloguesDefaults()
+{
+    // The form file holds the window's start-up values; the command-line
+    // tool takes the same ones from the field catalogue.
+    QCOMPARE(recordInWindow(window.get()), formDefaults());
 }
 
 void TestWindow::captionsFollowLanguage_data()
