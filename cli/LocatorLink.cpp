@@ -11,32 +11,12 @@
 #include "RecordBits.h"
 #include "RecordPatch.h"
 
-namespace {
-
-void pinPort(const QString &name)
-{
-    setPortLister([name] { return QStringList{name}; });
-}
-
-// The system's ports, as a search without --port goes through them.
-QStringList systemPortNames()
-{
-    setPortLister({});
-    return listPortNames();
-}
-
-} // namespace
 
 LocatorLink::LocatorLink(const QString &fixedPort)
     : m_fixedPort(fixedPort)
 {
     QObject::connect(&m_channel, &Serial::serial_error_report_signal,
                      [](const QString &text) { qCDebug(lcCli).noquote() << text.trimmed(); });
-}
-
-LocatorLink::~LocatorLink()
-{
-    setPortLister({});
 }
 
 QString LocatorLink::port() const
@@ -51,18 +31,14 @@ void LocatorLink::forgetPort()
 
 QString LocatorLink::query(const QString &command, const QString &expectedCode, quint8 attempts)
 {
-    if (!port().isEmpty()) {
-        pinPort(port());
-        return queryDevice(m_channel, command, attempts, expectedCode);
-    }
+    if (!port().isEmpty())
+        return queryPorts(m_channel, {port()}, command, attempts, expectedCode);
     // Port by port in the system's order, remembering which one answered.
-    setPortLister({});
     const QStringList names = listPortNames();
     m_sawNoPorts = names.isEmpty();
     for (const QString &name : names) {
         qCDebug(lcCli).noquote() << QStringLiteral("trying %1").arg(name);
-        pinPort(name);
-        const QString reply = queryDevice(m_channel, command, attempts, expectedCode);
+        const QString reply = queryPorts(m_channel, {name}, command, attempts, expectedCode);
         if (reply != kNoDeviceReply) {
             m_foundPort = name;
             return reply;
@@ -73,7 +49,7 @@ QString LocatorLink::query(const QString &command, const QString &expectedCode, 
 
 QVector<PortOpenProblem> LocatorLink::openProblems() const
 {
-    const QStringList names = m_fixedPort.isEmpty() ? systemPortNames() : QStringList{m_fixedPort};
+    const QStringList names = m_fixedPort.isEmpty() ? listPortNames() : QStringList{m_fixedPort};
     QVector<PortOpenProblem> problems;
     for (const QString &name : names) {
         const PortOpenProblem problem = tryOpenPort(name);
@@ -90,7 +66,7 @@ Outcome LocatorLink::checkPortsOpen() const
         return Outcome::failure(ExitNoLocator, QStringLiteral("cannot open port %1")
                                                    .arg(openProblemsReport(problems)));
     }
-    if (m_fixedPort.isEmpty() && !problems.isEmpty() && problems.size() == systemPortNames().size()) {
+    if (m_fixedPort.isEmpty() && !problems.isEmpty() && problems.size() == listPortNames().size()) {
         return Outcome::failure(ExitNoLocator, QStringLiteral("no serial port can be opened: %1")
                                                    .arg(openProblemsReport(problems)));
     }

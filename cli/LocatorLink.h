@@ -23,7 +23,6 @@ class LocatorLink
 public:
     // fixedPort: a system name or device path, or empty to search every port.
     explicit LocatorLink(const QString &fixedPort);
-    ~LocatorLink();
 
     LocatorLink(const LocatorLink &) = delete;
     LocatorLink &operator=(const LocatorLink &) = delete;

@@ -54,9 +54,14 @@ QString queryPort(Serial &channel, const QString &portName, const QString &comma
 QString queryDevice(Serial &channel, const QString &command, quint8 attempts,
                     const QString &expectedPrefix, QString *answeredPort)
 {
+    return queryPorts(channel, scanPorts(channel), command, attempts, expectedPrefix, answeredPort);
+}
+
+QString queryPorts(Serial &channel, const QStringList &names, const QString &command,
+                   quint8 attempts, const QString &expectedPrefix, QString *answeredPort)
+{
     if (answeredPort)
         answeredPort->clear();
-    const QStringList names = scanPorts(channel);
     channel.portNames = names;
     qDebug() << names;
     for (const QString &name : names) {

@@ -15,6 +15,11 @@ QStringList scanPorts(Serial &channel);
 QString queryDevice(Serial &channel, const QString &command, quint8 attempts,
                     const QString &expectedPrefix, QString *answeredPort = nullptr);
 
+// Like queryDevice, over the given ports instead of those the port source
+// lists: channel.portNames receives them.
+QString queryPorts(Serial &channel, const QStringList &portNames, const QString &command,
+                   quint8 attempts, const QString &expectedPrefix, QString *answeredPort = nullptr);
+
 // Like queryDevice, on the one named port only: an operation whose first
 // request found the locator sends its later requests there, so that they
 // reach the unit that accepted its password and no other.
