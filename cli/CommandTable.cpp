@@ -147,7 +147,7 @@ int runTool(const QStringList &arguments)
 {
     const QString first = arguments.value(1);
     if (first.isEmpty()) {
-        printErr(toolHelp());
+        printStatus(toolHelp());
         return ExitBadArguments;
     }
     if (first == QLatin1String("-h") || first == QLatin1String("--help")

@@ -50,7 +50,7 @@ void printOut(const QString &text)
 }
 
 // Nothing to be done when stderr itself cannot be written.
-void printErr(const QString &text) { (void)write(stderr, text); }
+void printStatus(const QString &text) { (void)write(stderr, text); }
 
 QString lostOutputReason()
 {
@@ -63,7 +63,14 @@ QString lostOutputReason()
 
 void printError(const QString &message)
 {
-    printErr(QStringLiteral("locator-cli: ") + message + QLatin1Char('\n'));
+    printStatus(QStringLiteral("locator-cli: ") + message + QLatin1Char('\n'));
+}
+
+int reportOutcome(const Outcome &outcome)
+{
+    if (!outcome.ok())
+        printError(outcome.message);
+    return outcome.exitCode;
 }
 
 namespace {
@@ -79,7 +86,7 @@ bool isLocatorTrace(const QMessageLogContext &context)
 void filterMessage(QtMsgType type, const QMessageLogContext &context, const QString &message)
 {
     if (type == QtCriticalMsg || type == QtFatalMsg || g_verbose || isLocatorTrace(context))
-        printErr(message + QLatin1Char('\n'));
+        printStatus(message + QLatin1Char('\n'));
 }
 } // namespace
 
@@ -89,7 +96,6 @@ void setVerbose(bool verbose)
     if (verbose)
         QLoggingCategory::setFilterRules(QStringLiteral("locator.*.debug=true"));
 }
-bool isVerbose() { return g_verbose; }
 
 void installMessageFilter()
 {

@@ -1,11 +1,14 @@
 #pragma once
 
+#include "ExitCode.h"
+
 #include <QString>
 
-// Data goes to stdout, progress and errors to stderr, both as UTF-8 and
-// flushed at once so a script or a terminal sees each line as it happens.
+// Data goes to stdout, status (progress, notes) and errors to stderr, both
+// as UTF-8 and flushed at once so a script or a terminal sees each line as
+// it happens.
 void printOut(const QString &text);
-void printErr(const QString &text);
+void printStatus(const QString &text);
 
 // Why what was printed to stdout did not all reach it (a full disk, a closed
 // pipe), or empty when it did: a command must not report success then.
@@ -21,11 +24,14 @@ QString quoted(const QString &text);
 // "locator-cli: <message>" on stderr.
 void printError(const QString &message);
 
+// Prints the outcome's message, if any, as an error and returns its exit
+// status: what a command's run() returns.
+int reportOutcome(const Outcome &outcome);
+
 // With --verbose the exchanges (passwords masked) and the port layer's
 // reports go to stderr; without it only errors do, and the traces of any
 // "locator.*" category switched on with QT_LOGGING_RULES.
 void setVerbose(bool verbose);
-bool isVerbose();
 
 // Routes Qt's debug and warning output through the verbose switch.
 void installMessageFilter();

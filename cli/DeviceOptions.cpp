@@ -36,24 +36,14 @@ void addPasswordOption(QCommandLineParser &parser, const PasswordOption &option)
                              .arg(option.what)
                              .arg(PasswordLength)
                              .arg(option.required ? QString() : QStringLiteral(" (default: none)"));
-    addPasswordOption(parser, option.name, help);
+    parser.addOption({option.name, help, QStringLiteral("DIGITS")});
 }
 
 Outcome passwordOption(const QCommandLineParser &parser, const PasswordOption &option, QString *password)
 {
-    return passwordOption(parser, option.name, option.required, password);
-}
-
-void addPasswordOption(QCommandLineParser &parser, const QString &name, const QString &help)
-{
-    parser.addOption({name, help, QStringLiteral("DIGITS")});
-}
-
-Outcome passwordOption(const QCommandLineParser &parser, const QString &name, bool required,
-                       QString *password)
-{
+    const QString &name = option.name;
     if (!parser.isSet(name)) {
-        if (required) {
+        if (option.required) {
             return Outcome::failure(ExitBadArguments,
                                     QStringLiteral("--%1 is missing: give the password, 0 to %2 digits "
                                                    "(--%1 \"\" for none)").arg(name).arg(PasswordLength));
@@ -72,11 +62,4 @@ Outcome passwordOption(const QCommandLineParser &parser, const QString &name, bo
     }
     *password = value;
     return Outcome::success();
-}
-
-int finish(const Outcome &outcome)
-{
-    if (!outcome.ok())
-        printError(outcome.message);
-    return outcome.exitCode;
 }

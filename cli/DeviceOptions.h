@@ -33,9 +33,3 @@ void addPasswordOption(QCommandLineParser &parser, const PasswordOption &option)
 // or is not 0 to 6 digits (password is then left as it was).
 Outcome passwordOption(const QCommandLineParser &parser, const PasswordOption &option, QString *password);
 
-void addPasswordOption(QCommandLineParser &parser, const QString &name, const QString &help);
-Outcome passwordOption(const QCommandLineParser &parser, const QString &name, bool required,
-                       QString *password);
-
-// Prints outcome's message, if any, and returns its exit status.
-int finish(const Outcome &outcome);

@@ -26,7 +26,7 @@ bool isHexDigit(QChar c)
 
 const FieldOptions &encodeFields()
 {
-    static const FieldOptions options(true);
+    static const FieldOptions options = FieldOptions::withFromFile();
     return options;
 }
 
@@ -35,10 +35,10 @@ int runEncode(const QCommandLineParser &parser)
     RecordPatch patch;
     const Outcome outcome = encodeFields().collect(parser, patch);
     if (!outcome.ok())
-        return finish(outcome);
+        return reportOutcome(outcome);
     const QStringList refusals = patch.refusals(formDefaults());
     if (!refusals.isEmpty())
-        return finish(Outcome::failure(ExitBadArguments, refusals.join(QStringLiteral("; "))));
+        return reportOutcome(Outcome::failure(ExitBadArguments, refusals.join(QStringLiteral("; "))));
     printOut(buildConfigFrame(patch.appliedTo(formDefaults())).toUpper() + QLatin1Char('\n'));
     return ExitSuccess;
 }
@@ -51,19 +51,19 @@ int runDecode(const QCommandLineParser &parser)
             hex += c;
     }
     if (hex.size() > 2 * kMaxHexBytes) {
-        return finish(Outcome::failure(
+        return reportOutcome(Outcome::failure(
             ExitBadArguments,
             QStringLiteral("HEX is %1 bytes long; a read reply is 44 bytes, a frame 66, and at most %2 "
                            "are taken: give one reply or frame").arg(hex.size() / 2).arg(kMaxHexBytes)));
     }
     if (hex.size() % 2 != 0 || !std::all_of(hex.cbegin(), hex.cend(), isHexDigit)) {
-        return finish(Outcome::failure(ExitBadArguments,
+        return reportOutcome(Outcome::failure(ExitBadArguments,
                                        QStringLiteral("HEX must be pairs of hexadecimal digits "
                                                       "(spaces allowed), such as a read reply 2540...")));
     }
     const QString code = hex.left(2).toUpper();
     if (hex.size() < kRecordHexDigits || (code != QLatin1String("25") && code != QLatin1String("55"))) {
-        return finish(Outcome::failure(
+        return reportOutcome(Outcome::failure(
             ExitBadArguments,
             QStringLiteral("HEX must be a read reply (25 40 and 42 record bytes) or a configuration "
                            "frame (55 40 ...), at least 44 bytes; got %1 bytes starting with %2")

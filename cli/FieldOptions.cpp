@@ -16,6 +16,16 @@ FieldOptions::FieldOptions(bool withFromFile, QVector<RecordField> excluded)
 {
 }
 
+FieldOptions FieldOptions::withFromFile()
+{
+    return FieldOptions(true, {});
+}
+
+FieldOptions FieldOptions::without(QVector<RecordField> excluded)
+{
+    return FieldOptions(false, std::move(excluded));
+}
+
 QVector<RecordField> FieldOptions::fields() const
 {
     QVector<RecordField> result;

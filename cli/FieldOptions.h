@@ -14,7 +14,10 @@ class RecordPatch;
 class FieldOptions
 {
 public:
-    explicit FieldOptions(bool withFromFile, QVector<RecordField> excluded = {});
+    // Every field option, and --from FILE.json.
+    static FieldOptions withFromFile();
+    // The field options but the excluded ones, and no --from.
+    static FieldOptions without(QVector<RecordField> excluded);
 
     void addTo(QCommandLineParser &parser) const;
 
@@ -23,6 +26,7 @@ public:
     Outcome collect(const QCommandLineParser &parser, RecordPatch &patch) const;
 
 private:
+    FieldOptions(bool withFromFile, QVector<RecordField> excluded);
     QVector<RecordField> fields() const;
 
     bool m_withFromFile;

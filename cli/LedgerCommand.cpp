@@ -15,7 +15,7 @@ int exportLedger(Ledger &ledger)
     QList<LedgerUnit> units;
     const Outcome outcome = ledgerOutcome(ledger.units(&units));
     if (!outcome.ok())
-        return finish(outcome);
+        return reportOutcome(outcome);
     printOut(ledgerCsv(units));
     return ExitSuccess;
 }
@@ -32,7 +32,7 @@ int summarise(Ledger &ledger)
     if (outcome.ok())
         outcome = ledgerOutcome(ledger.nextFree(&next));
     if (!outcome.ok())
-        return finish(outcome);
+        return reportOutcome(outcome);
     QString text;
     if (known)
         text += QStringLiteral("range\t%1-%2\n").arg(first).arg(last);
@@ -49,17 +49,17 @@ int runLedger(const QCommandLineParser &parser)
 {
     const QString action = parser.positionalArguments().value(0);
     if (action != QLatin1String("export") && action != QLatin1String("summary")) {
-        return finish(Outcome::failure(ExitBadArguments,
+        return reportOutcome(Outcome::failure(ExitBadArguments,
                                        QStringLiteral("ledger \"%1\": give export or summary").arg(action)));
     }
     LedgerLocation where;
     Outcome outcome = ledgerLocationOption(parser, &where);
     if (!outcome.ok())
-        return finish(outcome);
+        return reportOutcome(outcome);
     Ledger ledger{QString()};
     outcome = ledgerOutcome(ledger.open(where, Ledger::Access::ReadOnly));
     if (!outcome.ok())
-        return finish(outcome);
+        return reportOutcome(outcome);
     return action == QLatin1String("export") ? exportLedger(ledger) : summarise(ledger);
 }
 

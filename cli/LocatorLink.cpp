@@ -110,7 +110,7 @@ Outcome LocatorLink::verifyPassword(const QString &password, quint8 attempts)
                                 QStringLiteral("the locator on %1 refused the password: give its "
                                                "read/write password with --password").arg(port()));
     case PasswordVerdict::Unclear:
-        printErr(QStringLiteral("note: the locator on %1 answered the password with status %2 "
+        printStatus(QStringLiteral("note: the locator on %1 answered the password with status %2 "
                                 "(neither accepted nor refused); going on\n").arg(port(), passwordStatus(reply)));
         return Outcome::success();
     case PasswordVerdict::Accepted:
@@ -228,6 +228,6 @@ Outcome LocatorLink::changePassword(const QString &command, const QString &doneT
     case PasswordVerdict::Accepted:
         break;
     }
-    printErr(doneText.arg(port()) + QLatin1Char('\n'));
+    printStatus(doneText.arg(port()) + QLatin1Char('\n'));
     return Outcome::success();
 }

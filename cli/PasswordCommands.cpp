@@ -1,6 +1,7 @@
 #include "CliCommand.h"
 
 #include "Commands.h"
+#include "Console.h"
 #include "DeviceOptions.h"
 #include "LocatorLink.h"
 
@@ -16,9 +17,9 @@ int runSetPassword(const QCommandLineParser &parser)
     if (outcome.ok())
         outcome = passwordOption(parser, NewPassword, &newPassword);
     if (!outcome.ok())
-        return finish(outcome);
+        return reportOutcome(outcome);
     LocatorLink link(portOption(parser));
-    return finish(link.changePassword(setPasswordCommand(oldPassword, newPassword),
+    return reportOutcome(link.changePassword(setPasswordCommand(oldPassword, newPassword),
                                       QStringLiteral("set the new password on the locator on %1")));
 }
 
@@ -27,9 +28,9 @@ int runClearPassword(const QCommandLineParser &parser)
     QString oldPassword;
     const Outcome outcome = passwordOption(parser, OldPassword, &oldPassword);
     if (!outcome.ok())
-        return finish(outcome);
+        return reportOutcome(outcome);
     LocatorLink link(portOption(parser));
-    return finish(link.changePassword(clearPasswordCommand(oldPassword),
+    return reportOutcome(link.changePassword(clearPasswordCommand(oldPassword),
                                       QStringLiteral("cleared the password of the locator on %1")));
 }
 

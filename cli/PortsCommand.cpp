@@ -16,7 +16,7 @@ int runPorts(const QCommandLineParser &)
 {
     const auto ports = QSerialPortInfo::availablePorts();
     if (ports.isEmpty()) {
-        printErr(QStringLiteral("no serial port found: plug in the USB-serial adapter; on Linux "
+        printStatus(QStringLiteral("no serial port found: plug in the USB-serial adapter; on Linux "
                                 "also check that you are in the dialout group\n"));
         return ExitSuccess;
     }

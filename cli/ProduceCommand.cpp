@@ -2,6 +2,7 @@
 
 #include "Console.h"
 #include "DeviceOptions.h"
+#include "FieldCatalogue.h"
 #include "FieldOptions.h"
 #include "Ledger.h"
 #include "LedgerOptions.h"
@@ -20,13 +21,15 @@
 
 namespace {
 
-constexpr quint32 kTopMmsi = 999999999;
 constexpr int kProgressEveryMs = 10000;
 
 const QString kFirstMmsi = QStringLiteral("first-mmsi");
 const QString kLastMmsi = QStringLiteral("last-mmsi");
 const QString kCount = QStringLiteral("count");
 const QString kAllPorts = QStringLiteral("all-ports");
+// The read/write password, which every locator on the line shares.
+const PasswordOption kLinePassword{ReadWritePassword.name, QStringLiteral("The locators' read/write password"),
+                                   false};
 
 // Ctrl+C asks every line to stop between units; a unit being written is
 // finished first. A second Ctrl+C ends the program at once, which the ledger
@@ -44,7 +47,7 @@ bool stopRequested() { return g_stopRequested != 0; }
 // The name and MMSI are the unit's own; everything else may be given.
 const FieldOptions &produceFields()
 {
-    static const FieldOptions options(false, {RecordField::Mmsi, RecordField::Name});
+    static const FieldOptions options = FieldOptions::without({RecordField::Mmsi, RecordField::Name});
     return options;
 }
 
@@ -52,9 +55,9 @@ Outcome mmsiOption(const QCommandLineParser &parser, const QString &name, quint3
 {
     bool ok = false;
     const qulonglong number = parser.value(name).toULongLong(&ok);
-    if (!ok || number > kTopMmsi) {
+    if (!ok || number > LastMmsi) {
         return Outcome::failure(ExitBadArguments, QStringLiteral("--%1 \"%2\": give a whole number from 0 to %3")
-                                                      .arg(name, parser.value(name)).arg(kTopMmsi));
+                                                      .arg(name, parser.value(name)).arg(LastMmsi));
     }
     *value = quint32(number);
     return Outcome::success();
@@ -63,7 +66,7 @@ Outcome mmsiOption(const QCommandLineParser &parser, const QString &name, quint3
 struct Plan
 {
     quint32 first = 0;
-    quint32 last = kTopMmsi;
+    quint32 last = LastMmsi;
     int count = 0;
     QStringList ports; // one line each; one empty name searches every port
 };
@@ -156,12 +159,12 @@ Outcome runLines(const Plan &plan, const LineSettings &settings, int *programmed
     }
     QTimer progress;
     if (lines.size() > 1) {
-        QObject::connect(&progress, &QTimer::timeout, [&] { printErr(settings.board->summary() + '\n'); });
+        QObject::connect(&progress, &QTimer::timeout, [&] { printStatus(settings.board->summary() + '\n'); });
         progress.start(kProgressEveryMs);
     }
     allEnded.exec();
     if (lines.size() > 1)
-        printErr(settings.board->summary() + '\n');
+        printStatus(settings.board->summary() + '\n');
 
     Outcome first;
     *programmed = 0;
@@ -183,21 +186,21 @@ int runProduce(const QCommandLineParser &parser)
     if (outcome.ok())
         outcome = ledgerLocationOption(parser, &where);
     if (outcome.ok())
-        outcome = passwordOption(parser, QStringLiteral("password"), false, &settings.password);
+        outcome = passwordOption(parser, kLinePassword, &settings.password);
     if (outcome.ok())
         outcome = produceFields().collect(parser, settings.fields);
     if (!outcome.ok())
-        return finish(outcome);
+        return reportOutcome(outcome);
     const QStringList refusals = settings.fields.refusalsOfOwnValues();
     if (!refusals.isEmpty())
-        return finish(Outcome::failure(ExitBadArguments, refusals.join(QStringLiteral("; "))));
+        return reportOutcome(Outcome::failure(ExitBadArguments, refusals.join(QStringLiteral("; "))));
 
     Ledger ledger(stationOption(parser));
     qint64 next = -1;
     outcome = prepareLedger(ledger, where, plan, &next);
     if (!outcome.ok())
-        return finish(outcome);
-    printErr(QStringLiteral("ledger %1, station %2: next MMSI %3\n")
+        return reportOutcome(outcome);
+    printStatus(QStringLiteral("ledger %1, station %2: next MMSI %3\n")
                  .arg(where.displayName(), ledger.station()).arg(next));
 
     LineBoard board;
@@ -214,7 +217,7 @@ int runProduce(const QCommandLineParser &parser)
     int programmed = 0;
     outcome = runLines(plan, settings, &programmed);
     if (ledgerOutcome(ledger.nextFree(&next)).ok()) {
-        printErr(QStringLiteral("%1 locator(s) programmed%2; the next MMSI is %3\n")
+        printStatus(QStringLiteral("%1 locator(s) programmed%2; the next MMSI is %3\n")
                      .arg(programmed)
                      .arg(stopRequested() ? QStringLiteral(", stopped") : QString())
                      .arg(next < 0 ? QStringLiteral("none (the range is used up)") : QString::number(next)));
@@ -244,14 +247,13 @@ CliCommand produceCli()
     command.addOptions = [](QCommandLineParser &parser) {
         addPortOptions(parser);
         parser.addOption({kAllPorts, QStringLiteral("One line on every serial port the system lists.")});
-        parser.addOption({kFirstMmsi, QStringLiteral("The first MMSI of the ledger's range, 0 to 999999999."),
+        parser.addOption({kFirstMmsi, QStringLiteral("The first MMSI of the ledger's range, 0 to %1.").arg(LastMmsi),
                           QStringLiteral("N")});
-        parser.addOption({kLastMmsi, QStringLiteral("The last MMSI of the range (default 999999999)."),
+        parser.addOption({kLastMmsi, QStringLiteral("The last MMSI of the range (default %1).").arg(LastMmsi),
                           QStringLiteral("M")});
         parser.addOption({kCount, QStringLiteral("Stop after K locators in all (default: until Ctrl+C)."),
                           QStringLiteral("K")});
-        addPasswordOption(parser, QStringLiteral("password"),
-                          QStringLiteral("The locators' read/write password, 0 to 6 digits (default: none)."));
+        addPasswordOption(parser, kLinePassword);
         addLedgerOptions(parser, true);
         produceFields().addTo(parser);
     };

@@ -26,7 +26,7 @@ void pause(int ms)
 
 QString fieldsJson(const QByteArray &record)
 {
-    const ConfigRecord fields = parseReadReply(QStringLiteral("2540") + QString::fromLatin1(record.toHex()));
+    const ConfigRecord fields = recordFromBytes(record);
     return QString::fromUtf8(QJsonDocument(recordToJson(fields)).toJson(QJsonDocument::Compact));
 }
 
@@ -98,7 +98,7 @@ Outcome ProductionLine::run()
             continue;
         }
         setState(QStringLiteral("take the locator off"));
-        printErr(QStringLiteral("take the locator off %1\n").arg(port()));
+        printStatus(QStringLiteral("take the locator off %1\n").arg(port()));
         arrival = waitForRemoval(recordOnUnit);
         if (arrival == Wait::Failed)
             return m_failure;
@@ -189,7 +189,7 @@ ProductionLine::Unit ProductionLine::recognise(const ConfigRecord &current, cons
         return Unit::AlreadyProgrammed;
     *recognised = true;
     if (row.status != UnitStatus::Reserved) {
-        printErr(QStringLiteral("the locator on %1 already holds MMSI %2 from this line; "
+        printStatus(QStringLiteral("the locator on %1 already holds MMSI %2 from this line; "
                                 "it is not written again\n").arg(port()).arg(current.mmsi));
         return Unit::AlreadyProgrammed;
     }
@@ -201,7 +201,7 @@ ProductionLine::Unit ProductionLine::recognise(const ConfigRecord &current, cons
                                          "repeats").arg(port()).arg(current.mmsi));
         return settled(current.mmsi, UnitStatus::Mismatch, m_failure.message);
     }
-    printErr(QStringLiteral("the locator on %1 holds MMSI %2, whose write was interrupted; it is "
+    printStatus(QStringLiteral("the locator on %1 holds MMSI %2, whose write was interrupted; it is "
                             "verified and recorded, not written again\n").arg(port()).arg(current.mmsi));
     const Unit unit = settled(current.mmsi, UnitStatus::Ok, QStringLiteral("verified after a restart"));
     if (unit == Unit::Programmed) {
@@ -295,7 +295,7 @@ ProductionLine::Unit ProductionLine::program(QByteArray *recordOnUnit)
         ++m_programmed;
         m_settings.board->unitDone(boardName());
         printOut(QStringLiteral("%1\t%2\t%3\n").arg(mmsi).arg(port()).arg(battery));
-        printErr(QStringLiteral("programmed MMSI %1 on %2 (battery %3 %)\n").arg(mmsi).arg(port()).arg(battery));
+        printStatus(QStringLiteral("programmed MMSI %1 on %2 (battery %3 %)\n").arg(mmsi).arg(port()).arg(battery));
     }
     return done;
 }

@@ -14,7 +14,7 @@ int runRead(const QCommandLineParser &parser)
     QString password;
     Outcome outcome = passwordOption(parser, ReadWritePassword, &password);
     if (!outcome.ok())
-        return finish(outcome);
+        return reportOutcome(outcome);
 
     LocatorLink link(portOption(parser));
     ConfigRecord record;
@@ -22,9 +22,9 @@ int runRead(const QCommandLineParser &parser)
     if (outcome.ok())
         outcome = link.readRecord(&record);
     if (!outcome.ok())
-        return finish(outcome);
+        return reportOutcome(outcome);
 
-    printErr(QStringLiteral("read the locator on %1\n").arg(link.port()));
+    printStatus(QStringLiteral("read the locator on %1\n").arg(link.port()));
     const bool json = parser.isSet(QStringLiteral("json"));
     printOut(json ? recordJsonText(record) : recordText(record));
     return ExitSuccess;

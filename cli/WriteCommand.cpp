@@ -12,7 +12,7 @@ namespace {
 
 const FieldOptions &writeFields()
 {
-    static const FieldOptions options(true);
+    static const FieldOptions options = FieldOptions::withFromFile();
     return options;
 }
 
@@ -27,20 +27,20 @@ int runWrite(const QCommandLineParser &parser)
     QString password;
     Outcome outcome = passwordOption(parser, ReadWritePassword, &password);
     if (!outcome.ok())
-        return finish(outcome);
+        return reportOutcome(outcome);
     RecordPatch patch;
     outcome = writeFields().collect(parser, patch);
     if (!outcome.ok())
-        return finish(outcome);
+        return reportOutcome(outcome);
     if (patch.isEmpty()) {
-        return finish(Outcome::failure(ExitBadArguments,
+        return reportOutcome(Outcome::failure(ExitBadArguments,
                                        QStringLiteral("nothing to write: give field options or --from "
                                                       "(see 'locator-cli help write')")));
     }
     // Judged before the locator is asked for anything.
     const QStringList ownRefusals = patch.refusalsOfOwnValues();
     if (!ownRefusals.isEmpty())
-        return finish(refuse(ownRefusals));
+        return reportOutcome(refuse(ownRefusals));
 
     LocatorLink link(portOption(parser));
     ConfigRecord current;
@@ -49,7 +49,7 @@ int runWrite(const QCommandLineParser &parser)
     if (outcome.ok())
         outcome = link.readRecord(&current, &currentBytes);
     if (!outcome.ok())
-        return finish(outcome);
+        return reportOutcome(outcome);
 
     // Only the given fields change; every other bit goes back as the locator
     // sent it, even where the record's fields cannot show it.
@@ -58,8 +58,8 @@ int runWrite(const QCommandLineParser &parser)
     if (outcome.ok())
         outcome = link.verifyWritten(password, wanted, patch.fields());
     if (!outcome.ok())
-        return finish(outcome);
-    printErr(QStringLiteral("wrote and verified the locator on %1\n").arg(link.port()));
+        return reportOutcome(outcome);
+    printStatus(QStringLiteral("wrote and verified the locator on %1\n").arg(link.port()));
     return ExitSuccess;
 }
 
