@@ -7,9 +7,9 @@
 #include "FormRecord.h"
 #include "FormResources.h"
 #include "LanguageTexts.h"
+#include "OperationsLog.h"
 #include "TextRoom.h"
 
-#include <QDebug>
 #include <QRegExp>
 #include <QRegExpValidator>
 
@@ -130,10 +130,10 @@ void MainWindow::on_pushButton_3_clicked()
 {
     // The button names the language it switches to.
     if (ui->pushButton_3->text() == LanguageTexts::captions(LanguageTexts::Chinese).languageButton) {
-        qDebug() << "set 1";
+        qCDebug(lcOperations) << "set 1";
         setLanguage(LanguageTexts::English);
     } else {
-        qDebug() << "set 0";
+        qCDebug(lcOperations) << "set 0";
         setLanguage(LanguageTexts::Chinese);
     }
 }

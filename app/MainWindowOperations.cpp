@@ -10,8 +10,7 @@
 #include "OperationTexts.h"
 #include "PortSearch.h"
 #include "RecordCheck.h"
-
-#include <QDebug>
+#include "RecordTrace.h"
 
 // The device operations behind the Read, Write and password buttons. Each
 // runs inside its slot from start to end: it locks the operation controls,
@@ -96,14 +95,6 @@ void changePassword(OperationRun &run, Ui::MainWindow &ui, const QString &comman
     case PasswordVerdict::Unclear:
         return;   // the locator did not say: no box (the command-line tool exits 1)
     }
-}
-
-void traceRecord(const char *what, const ConfigRecord &r)
-{
-    qDebug().noquote() << what << "txTimer" << r.txTimer << "mmsi" << r.mmsi << "name" << r.name
-                       << "shipAndCargo" << r.shipAndCargo << "vendorMode" << r.vendorMode
-                       << "vendorNum" << r.vendorNum << "vendorId" << r.vendorId << "callSign"
-                       << r.callSign << "dims" << r.dimA << r.dimB << r.dimC << r.dimD;
 }
 
 } // namespace

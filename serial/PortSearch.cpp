@@ -2,10 +2,10 @@
 
 #include "PortSource.h"
 #include "Serial.h"
+#include "SerialLog.h"
 
 #include "Commands.h"
 
-#include <QDebug>
 
 namespace {
 const QString kInfo = QStringLiteral("[Serial info]:");
@@ -37,12 +37,12 @@ QString queryPort(Serial &channel, const QString &portName, const QString &comma
     if (!channel.openPort(portName, kBaudRate, QSerialPort::Data8, QSerialPort::NoParity,
                           QSerialPort::OneStop, QSerialPort::NoFlowControl))
         return kNoDeviceReply;
-    qDebug().noquote() << QStringLiteral("连接设备端口") + portName;
+    qCDebug(lcSerial).noquote() << QStringLiteral("连接设备端口") + portName;
     // Traces carry the command with its password digits masked.
-    qDebug().noquote() << "send" << redactCommand(command);
+    qCDebug(lcSerial).noquote() << "send" << redactCommand(command);
     channel.sendHex(command);
     const QString answer = channel.waitReplyRetry(kReplyTimeoutMs, attempts);
-    qDebug().noquote() << "reply" << answer;
+    qCDebug(lcSerial).noquote() << "reply" << answer;
     if (channel.port && channel.port->isOpen())
         channel.port->close();
     // Only the first byte says whether this port holds the locator.
@@ -63,7 +63,7 @@ QString queryPorts(Serial &channel, const QStringList &names, const QString &com
     if (answeredPort)
         answeredPort->clear();
     channel.portNames = names;
-    qDebug() << names;
+    qCDebug(lcSerial) << names;
     for (const QString &name : names) {
         const QString answer = queryPort(channel, name, command, attempts, expectedPrefix);
         if (answer != kNoDeviceReply) {

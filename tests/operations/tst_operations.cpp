@@ -20,6 +20,7 @@
 #include <QPushButton>
 #include <QSerialPort>
 #include <QSignalSpy>
+#include <QLoggingCategory>
 #include <QtTest>
 
 #include <memory>
@@ -746,11 +747,14 @@ void TestOperations::passwordsNeverTraced()
     MessageBoxCloser closer;
     QStringList lines;
     tracedLines = &lines;
+    // Every trace the program has, switched on as a user would.
+    QLoggingCategory::setFilterRules(QStringLiteral("locator.*.debug=true"));
     const QtMessageHandler previous = qInstallMessageHandler(traceCatcher);
     press(QStringLiteral("read"));
     press(QStringLiteral("write"));
     press(QStringLiteral("set"));
     qInstallMessageHandler(previous);
+    QLoggingCategory::setFilterRules(QString());
     tracedLines = nullptr;
 
     QCOMPARE(closer.boxes.size(), 3);

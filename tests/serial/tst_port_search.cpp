@@ -7,6 +7,7 @@
 
 #include <QElapsedTimer>
 #include <QSignalSpy>
+#include <QLoggingCategory>
 #include <QtTest>
 
 namespace {
@@ -50,6 +51,7 @@ private slots:
     void heldPortIsSkippedWithoutDelay();
     void answeringPortIsNamedAndAskedAlone();
     void tracesNeverShowPassword();
+    void tracesAreOffByDefault();
 };
 
 void TestPortSearch::scanReportsPortsInOrder_data()
@@ -218,6 +220,23 @@ void TestPortSearch::answeringPortIsNamedAndAskedAlone()
     QVERIFY(first->requests().isEmpty());
 }
 
+void TestPortSearch::tracesAreOffByDefault()
+{
+    auto locator = startedLocator(SimFaults(), QString());
+    QVERIFY(locator);
+    PortListScope scope({locator->devicePath()});
+
+    Serial channel;
+    capturedLog.clear();
+    const QtMessageHandler previous = qInstallMessageHandler(captureMessages);
+    const QString reply = queryDevice(channel, QStringLiteral("5140"), 3, QStringLiteral("25"));
+    qInstallMessageHandler(previous);
+
+    QVERIFY(reply.startsWith(QLatin1String("2540")));
+    QVERIFY2(!capturedLog.join(QLatin1Char('\n')).contains(QLatin1String("5140")),
+             qPrintable(capturedLog.join(QLatin1Char('\n'))));
+}
+
 void TestPortSearch::tracesNeverShowPassword()
 {
     SimFaults faults;
@@ -228,12 +247,14 @@ void TestPortSearch::tracesNeverShowPassword()
 
     Serial channel;
     capturedLog.clear();
+    QLoggingCategory::setFilterRules(QStringLiteral("locator.serial.debug=true"));
     const QtMessageHandler previous = qInstallMessageHandler(captureMessages);
     const QString verify = queryDevice(channel, QStringLiteral("59014206313233343536"), 3,
                                        QStringLiteral("95"));
     const QString set = queryDevice(channel, QStringLiteral("59034206 313233343536 393837363534"),
                                     3, QStringLiteral("95"));
     qInstallMessageHandler(previous);
+    QLoggingCategory::setFilterRules(QString());
 
     QCOMPARE(verify, QStringLiteral("950120"));
     QCOMPARE(set, QStringLiteral("950320"));
