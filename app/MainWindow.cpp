@@ -29,7 +29,7 @@ DigitsValidator *fieldValidator(RecordField field, QObject *parent)
 // Up to the digits a password has.
 DigitsValidator *passwordValidator(QObject *parent)
 {
-    return new DigitsValidator(QString(PasswordLength, QLatin1Char('9')).toInt(), parent);
+    return new DigitsValidator(QString(kPasswordLength, QLatin1Char('9')).toInt(), parent);
 }
 
 } // namespace
@@ -47,8 +47,8 @@ MainWindow::MainWindow(QWidget *parent)
     for (int type = 0; type <= 255; ++type)
         ui->comboBox_2->addItem(QString::number(type));
 
-    currentLanguage = LanguageTexts::English;
-    setLanguage(LanguageTexts::English);
+    currentLanguage = LanguageTexts::kEnglish;
+    setLanguage(LanguageTexts::kEnglish);
 }
 
 MainWindow::~MainWindow()
@@ -62,7 +62,7 @@ void MainWindow::makeRoomForTexts()
     // system gives: the largest serial number, six password digits.
     makeRoomFor(ui->lineEdit_9, QString::number(fieldInfo(RecordField::VendorNum).maximum));
     for (QLineEdit *password : {ui->lineEdit_12, ui->lineEdit_13, ui->lineEdit_14, ui->lineEdit_15})
-        makeRoomFor(password, QString(PasswordLength, QLatin1Char('0')));
+        makeRoomFor(password, QString(kPasswordLength, QLatin1Char('0')));
 }
 
 void MainWindow::installValidators()
@@ -129,12 +129,12 @@ void MainWindow::setLanguage(unsigned char language)
 void MainWindow::on_pushButton_3_clicked()
 {
     // The button names the language it switches to.
-    if (ui->pushButton_3->text() == LanguageTexts::captions(LanguageTexts::Chinese).languageButton) {
+    if (ui->pushButton_3->text() == LanguageTexts::captions(LanguageTexts::kChinese).languageButton) {
         qCDebug(lcOperations) << "set 1";
-        setLanguage(LanguageTexts::English);
+        setLanguage(LanguageTexts::kEnglish);
     } else {
         qCDebug(lcOperations) << "set 0";
-        setLanguage(LanguageTexts::Chinese);
+        setLanguage(LanguageTexts::kChinese);
     }
 }
 

@@ -53,7 +53,7 @@ LanguageTexts::MessageText text(Message message, quint8 language)
 bool proveCheckPassword(OperationRun &run, Ui::MainWindow &ui, quint8 language)
 {
     const QString reply =
-        run.query(verifyPasswordCommand(ui.lineEdit_15->text()), ReplyCode::Password);
+        run.query(verifyPasswordCommand(ui.lineEdit_15->text()), ReplyCode::kPassword);
     if (run.isStopped())
         return false;
     switch (judgePasswordReply(reply)) {
@@ -77,7 +77,7 @@ bool proveCheckPassword(OperationRun &run, Ui::MainWindow &ui, quint8 language)
 void changePassword(OperationRun &run, Ui::MainWindow &ui, const QString &command,
                     Message success, quint8 language)
 {
-    const QString reply = run.query(command, ReplyCode::Password);
+    const QString reply = run.query(command, ReplyCode::kPassword);
     if (run.isStopped())
         return;
     switch (judgePasswordReply(reply)) {
@@ -109,7 +109,7 @@ void MainWindow::on_pushButton_clicked()
     if (!proveCheckPassword(run, *ui, language))
         return;
 
-    const QString readReply = run.query(readCommand(), ReplyCode::Read);
+    const QString readReply = run.query(readCommand(), ReplyCode::kRead);
     if (run.isStopped())
         return;
     switch (judgeReadReply(readReply)) {
@@ -159,7 +159,7 @@ void MainWindow::on_pushButton_2_clicked()
     if (!proveCheckPassword(run, *ui, language))
         return;
 
-    const QString writeReply = run.query(frame, ReplyCode::Write);
+    const QString writeReply = run.query(frame, ReplyCode::kWrite);
     if (run.isStopped())
         return;
     if (writeReply == kNoDeviceReply) {
@@ -168,7 +168,7 @@ void MainWindow::on_pushButton_2_clicked()
     }
     ui->progressBar->setValue(100);
     const bool production = ui->checkBox->isChecked();
-    const bool lastMmsi = production && record.mmsi >= LastMmsi;
+    const bool lastMmsi = production && record.mmsi >= kLastMmsi;
     run.report(text(lastMmsi ? Message::LastMmsiWritten : Message::WriteSucceeded, language));
     if (run.isStopped())
         return;

@@ -34,7 +34,7 @@ bool isDistance(RecordField field)
 
 LanguageTexts::MessageText outOfRange(const FieldProblem &problem, quint8 language)
 {
-    const bool chinese = language == LanguageTexts::Chinese;
+    const bool chinese = language == LanguageTexts::kChinese;
     const QString name = fieldName(problem.field, chinese);
     const QString low = QString::number(problem.minimum);
     const QString high = QString::number(problem.maximum);

@@ -93,7 +93,7 @@ double ledgerMsPerUnit(const LedgerLocation &where, int units)
             return UnitContent{QString::number(m), QStringLiteral("{\"callSign\":\"NET\"}"), QString(84, '0')};
         };
         if (!ledger.reserve(QStringLiteral("ttyUSB0"), 87, content, &mmsi).ok()
-            || !ledger.settle(mmsi, UnitStatus::Ok).ok())
+            || !ledger.settle(mmsi, UnitStatus::kOk).ok())
             return -1;
     }
     return clock.nsecsElapsed() / 1e6 / units;

@@ -41,8 +41,8 @@ QList<quint32> framedMmsis(const QList<QByteArray> &requests)
 {
     QList<quint32> mmsis;
     for (const QByteArray &request : requests) {
-        if (request.size() == WireSize::Frame && request.at(0) == char(0x55))
-            mmsis.append(recordFromBytes(request.mid(WireSize::RecordOffset, WireSize::Record)).mmsi);
+        if (request.size() == WireSize::kFrame && request.at(0) == char(0x55))
+            mmsis.append(recordFromBytes(request.mid(WireSize::kRecordOffset, WireSize::kRecord)).mmsi);
     }
     return mmsis;
 }

@@ -34,7 +34,7 @@ void addPasswordOption(QCommandLineParser &parser, const PasswordOption &option)
 {
     const QString help = QStringLiteral("%1, 0 to %2 digits%3.")
                              .arg(option.what)
-                             .arg(PasswordLength)
+                             .arg(kPasswordLength)
                              .arg(option.required ? QString() : QStringLiteral(" (default: none)"));
     parser.addOption({option.name, help, QStringLiteral("DIGITS")});
 }
@@ -46,19 +46,19 @@ Outcome passwordOption(const QCommandLineParser &parser, const PasswordOption &o
         if (option.required) {
             return Outcome::failure(ExitBadArguments,
                                     QStringLiteral("--%1 is missing: give the password, 0 to %2 digits "
-                                                   "(--%1 \"\" for none)").arg(name).arg(PasswordLength));
+                                                   "(--%1 \"\" for none)").arg(name).arg(kPasswordLength));
         }
         password->clear();
         return Outcome::success();
     }
     const QString value = parser.value(name);
     static const QRegularExpression digits(
-        QRegularExpression::anchoredPattern(QStringLiteral("[0-9]{0,%1}").arg(PasswordLength)));
+        QRegularExpression::anchoredPattern(QStringLiteral("[0-9]{0,%1}").arg(kPasswordLength)));
     if (!digits.match(value).hasMatch()) {
         // The value itself is not repeated: it may be a mistyped password.
         return Outcome::failure(ExitBadArguments,
                                 QStringLiteral("--%1 takes a password of 0 to %2 digits (0-9), nothing else")
-                                    .arg(name).arg(PasswordLength));
+                                    .arg(name).arg(kPasswordLength));
     }
     *password = value;
     return Outcome::success();

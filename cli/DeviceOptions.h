@@ -22,11 +22,11 @@ struct PasswordOption
     bool required;     // refused when missing; otherwise missing means none
 };
 
-inline const PasswordOption ReadWritePassword{QStringLiteral("password"),
+inline const PasswordOption kReadWritePassword{QStringLiteral("password"),
                                               QStringLiteral("The locator's read/write password"), false};
-inline const PasswordOption OldPassword{QStringLiteral("old"), QStringLiteral("The locator's current password"),
+inline const PasswordOption kOldPassword{QStringLiteral("old"), QStringLiteral("The locator's current password"),
                                         true};
-inline const PasswordOption NewPassword{QStringLiteral("new"), QStringLiteral("The new password"), true};
+inline const PasswordOption kNewPassword{QStringLiteral("new"), QStringLiteral("The new password"), true};
 
 void addPasswordOption(QCommandLineParser &parser, const PasswordOption &option);
 // The password given, or an exit-2 outcome when it is missing but required

@@ -14,7 +14,7 @@
 
 namespace {
 
-constexpr int kRecordHexDigits = 2 * WireSize::ReadReply; // code, length byte and the record
+constexpr int kRecordHexDigits = 2 * WireSize::kReadReply; // code, length byte and the record
 // Far longer than any reply or frame; longer text is surely something else.
 constexpr int kMaxHexBytes = 1024;
 

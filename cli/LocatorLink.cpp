@@ -101,7 +101,7 @@ Outcome LocatorLink::notFound() const
 
 Outcome LocatorLink::verifyPassword(const QString &password, quint8 attempts)
 {
-    const QString reply = query(verifyPasswordCommand(password), ReplyCode::Password, attempts);
+    const QString reply = query(verifyPasswordCommand(password), ReplyCode::kPassword, attempts);
     switch (judgePasswordReply(reply)) {
     case PasswordVerdict::NoLocator:
         return notFound();
@@ -121,7 +121,7 @@ Outcome LocatorLink::verifyPassword(const QString &password, quint8 attempts)
 
 LocatorLink::Presence LocatorLink::probe(const QString &password)
 {
-    switch (judgePasswordReply(query(verifyPasswordCommand(password), ReplyCode::Password, 1))) {
+    switch (judgePasswordReply(query(verifyPasswordCommand(password), ReplyCode::kPassword, 1))) {
     case PasswordVerdict::NoLocator:
         return Presence::Absent;
     case PasswordVerdict::Refused:
@@ -135,7 +135,7 @@ LocatorLink::Presence LocatorLink::probe(const QString &password)
 
 Outcome LocatorLink::readRecord(ConfigRecord *record, QByteArray *bytes)
 {
-    const QString reply = query(readCommand(), ReplyCode::Read, 3);
+    const QString reply = query(readCommand(), ReplyCode::kRead, 3);
     switch (judgeReadReply(reply)) {
     case ReadVerdict::Missing:
         return Outcome::failure(ExitNoAnswer,
@@ -148,7 +148,7 @@ Outcome LocatorLink::readRecord(ConfigRecord *record, QByteArray *bytes)
         return Outcome::failure(ExitNoAnswer,
                                 QStringLiteral("the locator on %1 sent an incomplete record (%2 of %3 "
                                                "bytes): check the cable and try again")
-                                    .arg(port()).arg(reply.size() / 2).arg(WireSize::ReadReply));
+                                    .arg(port()).arg(reply.size() / 2).arg(WireSize::kReadReply));
     case ReadVerdict::Complete:
         break;
     }
@@ -160,7 +160,7 @@ Outcome LocatorLink::readRecord(ConfigRecord *record, QByteArray *bytes)
 
 Outcome LocatorLink::sendFrame(const QByteArray &recordBytes)
 {
-    const QString reply = query(buildConfigFrame(recordBytes), ReplyCode::Write, 3);
+    const QString reply = query(buildConfigFrame(recordBytes), ReplyCode::kWrite, 3);
     if (reply == kNoDeviceReply) {
         return Outcome::failure(ExitNoAnswer,
                                 QStringLiteral("the locator on %1 did not confirm the new record: it may "
@@ -210,7 +210,7 @@ Outcome LocatorLink::verifyWritten(const QString &password, const QByteArray &se
 
 Outcome LocatorLink::changePassword(const QString &command, const QString &doneText)
 {
-    const QString reply = query(command, ReplyCode::Password, 3);
+    const QString reply = query(command, ReplyCode::kPassword, 3);
     switch (judgePasswordReply(reply)) {
     case PasswordVerdict::NoLocator:
         return notFound();

@@ -13,9 +13,9 @@ int runSetPassword(const QCommandLineParser &parser)
 {
     QString oldPassword;
     QString newPassword;
-    Outcome outcome = passwordOption(parser, OldPassword, &oldPassword);
+    Outcome outcome = passwordOption(parser, kOldPassword, &oldPassword);
     if (outcome.ok())
-        outcome = passwordOption(parser, NewPassword, &newPassword);
+        outcome = passwordOption(parser, kNewPassword, &newPassword);
     if (!outcome.ok())
         return reportOutcome(outcome);
     LocatorLink link(portOption(parser));
@@ -26,7 +26,7 @@ int runSetPassword(const QCommandLineParser &parser)
 int runClearPassword(const QCommandLineParser &parser)
 {
     QString oldPassword;
-    const Outcome outcome = passwordOption(parser, OldPassword, &oldPassword);
+    const Outcome outcome = passwordOption(parser, kOldPassword, &oldPassword);
     if (!outcome.ok())
         return reportOutcome(outcome);
     LocatorLink link(portOption(parser));
@@ -45,8 +45,8 @@ CliCommand setPasswordCli()
     command.description = QStringLiteral("The locator itself judges the old password.");
     command.addOptions = [](QCommandLineParser &parser) {
         addPortOptions(parser);
-        addPasswordOption(parser, OldPassword);
-        addPasswordOption(parser, NewPassword);
+        addPasswordOption(parser, kOldPassword);
+        addPasswordOption(parser, kNewPassword);
     };
     command.run = runSetPassword;
     return command;
@@ -60,7 +60,7 @@ CliCommand clearPasswordCli()
     command.summary = QStringLiteral("Clear the locator's password.");
     command.addOptions = [](QCommandLineParser &parser) {
         addPortOptions(parser);
-        addPasswordOption(parser, OldPassword);
+        addPasswordOption(parser, kOldPassword);
     };
     command.run = runClearPassword;
     return command;

@@ -23,12 +23,12 @@ namespace {
 
 constexpr int kProgressEveryMs = 10000;
 
-const QString kFirstMmsi = QStringLiteral("first-mmsi");
-const QString kLastMmsi = QStringLiteral("last-mmsi");
+const QString kFirstMmsiOption = QStringLiteral("first-mmsi");
+const QString kLastMmsiOption = QStringLiteral("last-mmsi");
 const QString kCount = QStringLiteral("count");
 const QString kAllPorts = QStringLiteral("all-ports");
 // The read/write password, which every locator on the line shares.
-const PasswordOption kLinePassword{ReadWritePassword.name, QStringLiteral("The locators' read/write password"),
+const PasswordOption kLinePassword{kReadWritePassword.name, QStringLiteral("The locators' read/write password"),
                                    false};
 
 // Ctrl+C asks every line to stop between units; a unit being written is
@@ -55,9 +55,9 @@ Outcome mmsiOption(const QCommandLineParser &parser, const QString &name, quint3
 {
     bool ok = false;
     const qulonglong number = parser.value(name).toULongLong(&ok);
-    if (!ok || number > LastMmsi) {
+    if (!ok || number > kLastMmsi) {
         return Outcome::failure(ExitBadArguments, QStringLiteral("--%1 \"%2\": give a whole number from 0 to %3")
-                                                      .arg(name, parser.value(name)).arg(LastMmsi));
+                                                      .arg(name, parser.value(name)).arg(kLastMmsi));
     }
     *value = quint32(number);
     return Outcome::success();
@@ -66,20 +66,20 @@ Outcome mmsiOption(const QCommandLineParser &parser, const QString &name, quint3
 struct Plan
 {
     quint32 first = 0;
-    quint32 last = LastMmsi;
+    quint32 last = kLastMmsi;
     int count = 0;
     QStringList ports; // one line each; one empty name searches every port
 };
 
 Outcome parsePlan(const QCommandLineParser &parser, Plan *plan)
 {
-    if (!parser.isSet(kFirstMmsi)) {
+    if (!parser.isSet(kFirstMmsiOption)) {
         return Outcome::failure(ExitBadArguments,
                                 QStringLiteral("--first-mmsi is missing: give the first MMSI of the range"));
     }
-    Outcome outcome = mmsiOption(parser, kFirstMmsi, &plan->first);
-    if (outcome.ok() && parser.isSet(kLastMmsi))
-        outcome = mmsiOption(parser, kLastMmsi, &plan->last);
+    Outcome outcome = mmsiOption(parser, kFirstMmsiOption, &plan->first);
+    if (outcome.ok() && parser.isSet(kLastMmsiOption))
+        outcome = mmsiOption(parser, kLastMmsiOption, &plan->last);
     if (!outcome.ok())
         return outcome;
     if (plan->last < plan->first) {
@@ -247,9 +247,9 @@ CliCommand produceCli()
     command.addOptions = [](QCommandLineParser &parser) {
         addPortOptions(parser);
         parser.addOption({kAllPorts, QStringLiteral("One line on every serial port the system lists.")});
-        parser.addOption({kFirstMmsi, QStringLiteral("The first MMSI of the ledger's range, 0 to %1.").arg(LastMmsi),
+        parser.addOption({kFirstMmsiOption, QStringLiteral("The first MMSI of the ledger's range, 0 to %1.").arg(kLastMmsi),
                           QStringLiteral("N")});
-        parser.addOption({kLastMmsi, QStringLiteral("The last MMSI of the range (default %1).").arg(LastMmsi),
+        parser.addOption({kLastMmsiOption, QStringLiteral("The last MMSI of the range (default %1).").arg(kLastMmsi),
                           QStringLiteral("M")});
         parser.addOption({kCount, QStringLiteral("Stop after K locators in all (default: until Ctrl+C)."),
                           QStringLiteral("K")});

@@ -188,7 +188,7 @@ ProductionLine::Unit ProductionLine::recognise(const ConfigRecord &current, cons
     if (!found)
         return Unit::AlreadyProgrammed;
     *recognised = true;
-    if (row.status != UnitStatus::Reserved) {
+    if (row.status != UnitStatus::kReserved) {
         printStatus(QStringLiteral("the locator on %1 already holds MMSI %2 from this line; "
                                 "it is not written again\n").arg(port()).arg(current.mmsi));
         return Unit::AlreadyProgrammed;
@@ -199,11 +199,11 @@ ProductionLine::Unit ProductionLine::recognise(const ConfigRecord &current, cons
                                          "but not the record the ledger has for it: write it again "
                                          "with 'locator-cli write', and replace the locator if this "
                                          "repeats").arg(port()).arg(current.mmsi));
-        return settled(current.mmsi, UnitStatus::Mismatch, m_failure.message);
+        return settled(current.mmsi, UnitStatus::kMismatch, m_failure.message);
     }
     printStatus(QStringLiteral("the locator on %1 holds MMSI %2, whose write was interrupted; it is "
                             "verified and recorded, not written again\n").arg(port()).arg(current.mmsi));
-    const Unit unit = settled(current.mmsi, UnitStatus::Ok, QStringLiteral("verified after a restart"));
+    const Unit unit = settled(current.mmsi, UnitStatus::kOk, QStringLiteral("verified after a restart"));
     if (unit == Unit::Programmed) {
         // A unit done, for --count as for the progress.
         (void)m_settings.quota->take();
@@ -221,13 +221,13 @@ ProductionLine::Unit ProductionLine::program(QByteArray *recordOnUnit)
     if (m_failure.exitCode == ExitNoLocator)
         return Unit::Gone; // it left before it could be asked again
     if (!m_failure.ok())
-        return noted(UnitStatus::WrongPassword, -1);
+        return noted(UnitStatus::kWrongPassword, -1);
 
     ConfigRecord current;
     QByteArray currentBytes;
     m_failure = m_link->readRecord(&current, &currentBytes);
     if (!m_failure.ok())
-        return noted(UnitStatus::ReadFailed, -1);
+        return noted(UnitStatus::kReadFailed, -1);
     *recordOnUnit = currentBytes;
     const int battery = int(current.vendorNum);
 
@@ -245,7 +245,7 @@ ProductionLine::Unit ProductionLine::program(QByteArray *recordOnUnit)
     if (!refusals.isEmpty()) {
         m_failure = Outcome::failure(ExitBadArguments, QStringLiteral("nothing was written: ")
                                                            + refusals.join(QStringLiteral("; ")));
-        return noted(UnitStatus::Refused, battery);
+        return noted(UnitStatus::kRefused, battery);
     }
     if (!m_settings.quota->take())
         return Unit::QuotaReached;
@@ -276,9 +276,9 @@ ProductionLine::Unit ProductionLine::program(QByteArray *recordOnUnit)
         const Outcome usable = m_link->checkPortsOpen();
         if (!usable.ok()) {
             m_failure = usable;
-            return settled(mmsi, UnitStatus::NotSent, usable.message);
+            return settled(mmsi, UnitStatus::kNotSent, usable.message);
         }
-        return settled(mmsi, UnitStatus::Unconfirmed, m_failure.message);
+        return settled(mmsi, UnitStatus::kUnconfirmed, m_failure.message);
     }
     *recordOnUnit = wanted;
     RecordPatch written = m_settings.fields;
@@ -286,11 +286,11 @@ ProductionLine::Unit ProductionLine::program(QByteArray *recordOnUnit)
     written.set(RecordField::Name, QString::number(mmsi), QString());
     m_failure = m_link->verifyWritten(m_settings.password, wanted, written.fields());
     if (m_failure.exitCode == ExitMismatch)
-        return settled(mmsi, UnitStatus::Mismatch, m_failure.message);
+        return settled(mmsi, UnitStatus::kMismatch, m_failure.message);
     if (!m_failure.ok())
-        return settled(mmsi, UnitStatus::Unverified, m_failure.message);
+        return settled(mmsi, UnitStatus::kUnverified, m_failure.message);
 
-    const Unit done = settled(mmsi, UnitStatus::Ok);
+    const Unit done = settled(mmsi, UnitStatus::kOk);
     if (done == Unit::Programmed) {
         ++m_programmed;
         m_settings.board->unitDone(boardName());

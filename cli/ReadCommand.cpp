@@ -12,7 +12,7 @@ namespace {
 int runRead(const QCommandLineParser &parser)
 {
     QString password;
-    Outcome outcome = passwordOption(parser, ReadWritePassword, &password);
+    Outcome outcome = passwordOption(parser, kReadWritePassword, &password);
     if (!outcome.ok())
         return reportOutcome(outcome);
 
@@ -43,7 +43,7 @@ CliCommand readCli()
         "interval in seconds and the battery level in percent (vendorNum).");
     command.addOptions = [](QCommandLineParser &parser) {
         addPortOptions(parser);
-        addPasswordOption(parser, ReadWritePassword);
+        addPasswordOption(parser, kReadWritePassword);
         parser.addOption({QStringLiteral("json"),
                           QStringLiteral("Print one JSON object (the keys --from takes, plus intervalSeconds).")});
     };

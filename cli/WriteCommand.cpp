@@ -25,7 +25,7 @@ Outcome refuse(const QStringList &refusals)
 int runWrite(const QCommandLineParser &parser)
 {
     QString password;
-    Outcome outcome = passwordOption(parser, ReadWritePassword, &password);
+    Outcome outcome = passwordOption(parser, kReadWritePassword, &password);
     if (!outcome.ok())
         return reportOutcome(outcome);
     RecordPatch patch;
@@ -78,7 +78,7 @@ CliCommand writeCli()
         "in vendorNum only when it was given).");
     command.addOptions = [](QCommandLineParser &parser) {
         addPortOptions(parser);
-        addPasswordOption(parser, ReadWritePassword);
+        addPasswordOption(parser, kReadWritePassword);
         writeFields().addTo(parser);
     };
     command.run = runWrite;

@@ -258,7 +258,7 @@ LedgerResult Ledger::reserve(const QString &port, int batteryPercent,
     query.addBindValue(next);
     query.addBindValue(nullable(unit.name));
     query.addBindValue(battery(batteryPercent));
-    query.addBindValue(UnitStatus::Reserved);
+    query.addBindValue(UnitStatus::kReserved);
     query.addBindValue(nullable(unit.fields));
     query.addBindValue(nullable(unit.recordHex));
     LedgerResult result = execute(query, QStringLiteral("cannot be written"));

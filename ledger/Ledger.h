@@ -13,16 +13,16 @@
 namespace UnitStatus {
 // Committed before the frame is sent; the outcome is not known (yet). Such
 // an MMSI may be on a locator and is never given again.
-inline const QString Reserved = QStringLiteral("reserved");
-inline const QString Ok = QStringLiteral("ok");                    // written and verified
-inline const QString Mismatch = QStringLiteral("mismatch");        // written, read back different
-inline const QString Unverified = QStringLiteral("unverified");    // written, not read back
-inline const QString Unconfirmed = QStringLiteral("unconfirmed");  // sent, not confirmed
-inline const QString NotSent = QStringLiteral("not-sent");         // failed before sending
+inline const QString kReserved = QStringLiteral("reserved");
+inline const QString kOk = QStringLiteral("ok");                    // written and verified
+inline const QString kMismatch = QStringLiteral("mismatch");        // written, read back different
+inline const QString kUnverified = QStringLiteral("unverified");    // written, not read back
+inline const QString kUnconfirmed = QStringLiteral("unconfirmed");  // sent, not confirmed
+inline const QString kNotSent = QStringLiteral("not-sent");         // failed before sending
 // Rows without an MMSI: the unit was sent nothing.
-inline const QString WrongPassword = QStringLiteral("wrong-password");
-inline const QString ReadFailed = QStringLiteral("read-failed");
-inline const QString Refused = QStringLiteral("refused");
+inline const QString kWrongPassword = QStringLiteral("wrong-password");
+inline const QString kReadFailed = QStringLiteral("read-failed");
+inline const QString kRefused = QStringLiteral("refused");
 }
 
 // One row of the ledger.

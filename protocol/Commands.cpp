@@ -4,17 +4,17 @@
 
 namespace {
 
-const QString VerifyPrefix = QStringLiteral("59014206");
-const QString ClearPrefix = QStringLiteral("59024206");
-const QString SetPrefix = QStringLiteral("59034206");
+const QString kVerifyPrefix = QStringLiteral("59014206");
+const QString kClearPrefix = QStringLiteral("59024206");
+const QString kSetPrefix = QStringLiteral("59034206");
 
 } // namespace
 
 QString encodePassword(const QString &password)
 {
     QString field;
-    field.reserve(2 * PasswordLength);
-    for (int i = 0; i < PasswordLength; ++i) {
+    field.reserve(2 * kPasswordLength);
+    for (int i = 0; i < kPasswordLength; ++i) {
         const QChar c = i < password.size() ? password.at(i) : QLatin1Char('0');
         // Only ASCII digits count: other digit characters would not fit the byte.
         const bool digit = c >= QLatin1Char('0') && c <= QLatin1Char('9');
@@ -26,17 +26,17 @@ QString encodePassword(const QString &password)
 
 QString verifyPasswordCommand(const QString &password)
 {
-    return VerifyPrefix + encodePassword(password);
+    return kVerifyPrefix + encodePassword(password);
 }
 
 QString clearPasswordCommand(const QString &oldPassword)
 {
-    return ClearPrefix + encodePassword(oldPassword);
+    return kClearPrefix + encodePassword(oldPassword);
 }
 
 QString setPasswordCommand(const QString &oldPassword, const QString &newPassword)
 {
-    return SetPrefix + encodePassword(oldPassword) + encodePassword(newPassword);
+    return kSetPrefix + encodePassword(oldPassword) + encodePassword(newPassword);
 }
 
 QString readCommand()
@@ -51,21 +51,21 @@ QString passwordStatus(const QString &reply)
 
 PasswordVerdict judgePasswordReply(const QString &reply)
 {
-    if (!reply.startsWith(ReplyCode::Password))
+    if (!reply.startsWith(ReplyCode::kPassword))
         return PasswordVerdict::NoLocator;
     const QString status = passwordStatus(reply);
-    if (status == PasswordStatus::Accepted)
+    if (status == PasswordStatus::kAccepted)
         return PasswordVerdict::Accepted;
-    if (status == PasswordStatus::Wrong)
+    if (status == PasswordStatus::kWrong)
         return PasswordVerdict::Refused;
     return PasswordVerdict::Unclear;
 }
 
 ReadVerdict judgeReadReply(const QString &reply)
 {
-    if (!reply.startsWith(ReplyCode::Read))
+    if (!reply.startsWith(ReplyCode::kRead))
         return ReadVerdict::Missing;
-    if (reply.size() < 2 * WireSize::ReadReply)
+    if (reply.size() < 2 * WireSize::kReadReply)
         return ReadVerdict::TooShort;
     return ReadVerdict::Complete;
 }
@@ -75,17 +75,17 @@ QString redactCommand(const QString &commandHex)
     // The first four bytes (eight hex digits, spaces skipped) name the request;
     // in a password request everything after them is password fields, so every
     // character there except spacing is masked, whatever it is.
-    const int PrefixDigits = VerifyPrefix.size();
+    const int kPrefixDigits = kVerifyPrefix.size();
     QString prefix;
     int afterPrefix = 0;
-    while (afterPrefix < commandHex.size() && prefix.size() < PrefixDigits) {
+    while (afterPrefix < commandHex.size() && prefix.size() < kPrefixDigits) {
         const QChar c = commandHex.at(afterPrefix++);
         if (!c.isSpace())
             prefix += c;
     }
-    const bool password = prefix.compare(VerifyPrefix, Qt::CaseInsensitive) == 0
-        || prefix.compare(ClearPrefix, Qt::CaseInsensitive) == 0
-        || prefix.compare(SetPrefix, Qt::CaseInsensitive) == 0;
+    const bool password = prefix.compare(kVerifyPrefix, Qt::CaseInsensitive) == 0
+        || prefix.compare(kClearPrefix, Qt::CaseInsensitive) == 0
+        || prefix.compare(kSetPrefix, Qt::CaseInsensitive) == 0;
     if (!password)
         return commandHex;
     QString redacted = commandHex;

@@ -7,18 +7,18 @@
 // first byte is the code below.
 
 namespace ReplyCode {
-inline const QString Password = QStringLiteral("95");   // verify, clear, set password
-inline const QString Read = QStringLiteral("25");       // read command
-inline const QString Write = QStringLiteral("75");      // configuration frame
+inline const QString kPassword = QStringLiteral("95");   // verify, clear, set password
+inline const QString kRead = QStringLiteral("25");       // read command
+inline const QString kWrite = QStringLiteral("75");      // configuration frame
 }
 
 namespace PasswordStatus {
-inline const QString Accepted = QStringLiteral("20");
-inline const QString Wrong = QStringLiteral("21");
+inline const QString kAccepted = QStringLiteral("20");
+inline const QString kWrong = QStringLiteral("21");
 }
 
 // A password is up to six digits; the request carries exactly six.
-constexpr int PasswordLength = 6;
+constexpr int kPasswordLength = 6;
 
 // The six-byte password digit field of a typed password, as 12 hex digits:
 // byte i is 0x30 + digit i. Never fails: a missing or non-digit position

@@ -4,7 +4,7 @@
 
 namespace {
 
-const int FillSize = WireSize::Frame - WireSize::RecordOffset - WireSize::Record;
+const int kFillSize = WireSize::kFrame - WireSize::kRecordOffset - WireSize::kRecord;
 
 int hexValue(QChar c)
 {
@@ -54,9 +54,9 @@ ConfigRecord decodeRecord(Fetch fetch)
 
 QByteArray recordBytes(const ConfigRecord &record)
 {
-    QByteArray bytes(WireSize::Record, '\0');
+    QByteArray bytes(WireSize::kRecord, '\0');
     for (auto field = RecordLayout::begin(); field != RecordLayout::end(); ++field)
-        bytes.replace(field->offset - WireSize::RecordOffset, field->width, field->encode(record));
+        bytes.replace(field->offset - WireSize::kRecordOffset, field->width, field->encode(record));
     return bytes;
 }
 
@@ -67,19 +67,19 @@ QString buildConfigFrame(const ConfigRecord &record)
 
 QString buildConfigFrame(const QByteArray &recordBytes)
 {
-    QByteArray bytes = recordBytes.left(WireSize::Record);
-    bytes.append(QByteArray(WireSize::Record - bytes.size(), '\0'));
+    QByteArray bytes = recordBytes.left(WireSize::kRecord);
+    bytes.append(QByteArray(WireSize::kRecord - bytes.size(), '\0'));
     // The fixed parts are upper case, the record digits lower case.
     return QStringLiteral("5540") + QString::fromLatin1(bytes.toHex())
-        + QString(2 * FillSize, QLatin1Char('F'));
+        + QString(2 * kFillSize, QLatin1Char('F'));
 }
 
 QByteArray replyRecordBytes(const QString &reply)
 {
-    QByteArray bytes(WireSize::Record, '\0');
+    QByteArray bytes(WireSize::kRecord, '\0');
     QByteArray one;
-    for (int i = 0; i < WireSize::Record; ++i) {
-        if (readReplyBytes(reply, WireSize::RecordOffset + i, 1, one))
+    for (int i = 0; i < WireSize::kRecord; ++i) {
+        if (readReplyBytes(reply, WireSize::kRecordOffset + i, 1, one))
             bytes[i] = one.at(0);
     }
     return bytes;
@@ -95,7 +95,7 @@ ConfigRecord parseReadReply(const QString &reply)
 ConfigRecord recordFromBytes(const QByteArray &recordBytes)
 {
     return decodeRecord([&recordBytes](int offset, int width, QByteArray &bytes) {
-        const int start = offset - WireSize::RecordOffset;
+        const int start = offset - WireSize::kRecordOffset;
         if (recordBytes.size() < start + width)
             return false;
         bytes = recordBytes.mid(start, width);

@@ -1,5 +1,7 @@
 #include "FieldCatalogue.h"
 
+#include "FieldCodec.h"
+
 #include <iterator>
 #include <limits>
 #include <type_traits>
@@ -51,15 +53,15 @@ void setText(ConfigRecord &record, const QVariant &value)
 // key, kind, minimum, maximum, length, characters, form's start-up value, access.
 // The ranges are those of the fields' bits (ITU-R M.1371 message 24 part B),
 // but for the interval (1 to 20 steps of 30 s) and the MMSI (nine digits).
-constexpr FieldInfo catalogue[] = {
+constexpr FieldInfo kCatalogue[] = {
     {RecordField::TxTimer, "txTimer", FieldKind::Number, 1, 20, 0, nullptr, 4, "", number<&ConfigRecord::txTimer>, setNumber<&ConfigRecord::txTimer>},
-    {RecordField::Mmsi, "mmsi", FieldKind::Number, 0, LastMmsi, 0, nullptr, 1234567, "", number<&ConfigRecord::mmsi>, setNumber<&ConfigRecord::mmsi>},
-    {RecordField::Name, "name", FieldKind::Text, 0, 0, 20, isNameChar, 0, "KV000001", text<&ConfigRecord::name>, setText<&ConfigRecord::name>},
+    {RecordField::Mmsi, "mmsi", FieldKind::Number, 0, kLastMmsi, 0, nullptr, 1234567, "", number<&ConfigRecord::mmsi>, setNumber<&ConfigRecord::mmsi>},
+    {RecordField::Name, "name", FieldKind::Text, 0, 0, kNameLength, isNameChar, 0, "KV000001", text<&ConfigRecord::name>, setText<&ConfigRecord::name>},
     {RecordField::VendorMode, "vendorMode", FieldKind::Number, 0, 15, 0, nullptr, 0, "", number<&ConfigRecord::vendorMode>, setNumber<&ConfigRecord::vendorMode>},
     {RecordField::VendorNum, "vendorNum", FieldKind::Number, 0, 1048575, 0, nullptr, 100, "", number<&ConfigRecord::vendorNum>, setNumber<&ConfigRecord::vendorNum>},
-    {RecordField::VendorId, "vendorId", FieldKind::Text, 0, 0, 3, isCapital, 0, "", text<&ConfigRecord::vendorId>, setText<&ConfigRecord::vendorId>},
+    {RecordField::VendorId, "vendorId", FieldKind::Text, 0, 0, kVendorIdLength, isCapital, 0, "", text<&ConfigRecord::vendorId>, setText<&ConfigRecord::vendorId>},
     {RecordField::ShipAndCargo, "shipAndCargo", FieldKind::Number, 0, 255, 0, nullptr, 0, "", number<&ConfigRecord::shipAndCargo>, setNumber<&ConfigRecord::shipAndCargo>},
-    {RecordField::CallSign, "callSign", FieldKind::Text, 0, 0, 7, isCapitalOrDigit, 0, "BO12345", text<&ConfigRecord::callSign>, setText<&ConfigRecord::callSign>},
+    {RecordField::CallSign, "callSign", FieldKind::Text, 0, 0, kCallSignLength, isCapitalOrDigit, 0, "BO12345", text<&ConfigRecord::callSign>, setText<&ConfigRecord::callSign>},
     {RecordField::DimA, "dimA", FieldKind::Number, 0, 511, 0, nullptr, 0, "", number<&ConfigRecord::dimA>, setNumber<&ConfigRecord::dimA>},
     {RecordField::DimB, "dimB", FieldKind::Number, 0, 511, 0, nullptr, 0, "", number<&ConfigRecord::dimB>, setNumber<&ConfigRecord::dimB>},
     {RecordField::DimC, "dimC", FieldKind::Number, 0, 63, 0, nullptr, 0, "", number<&ConfigRecord::dimC>, setNumber<&ConfigRecord::dimC>},
@@ -68,11 +70,11 @@ constexpr FieldInfo catalogue[] = {
 
 constexpr bool inEnumOrder()
 {
-    for (int i = 0; i < int(std::size(catalogue)); ++i) {
-        if (int(catalogue[i].field) != i)
+    for (int i = 0; i < int(std::size(kCatalogue)); ++i) {
+        if (int(kCatalogue[i].field) != i)
             return false;
     }
-    return int(std::size(catalogue)) == int(RecordField::DimD) + 1;
+    return int(std::size(kCatalogue)) == int(RecordField::DimD) + 1;
 }
 static_assert(inEnumOrder(), "one entry per field, in the order of RecordField");
 
@@ -82,7 +84,7 @@ const QVector<RecordField> &recordFields()
 {
     static const QVector<RecordField> fields = [] {
         QVector<RecordField> all;
-        for (const FieldInfo &info : catalogue)
+        for (const FieldInfo &info : kCatalogue)
             all << info.field;
         return all;
     }();
@@ -91,7 +93,7 @@ const QVector<RecordField> &recordFields()
 
 const FieldInfo &fieldInfo(RecordField field)
 {
-    return catalogue[int(field)];
+    return kCatalogue[int(field)];
 }
 
 QString fieldKey(RecordField field)
@@ -119,7 +121,7 @@ QString fieldValueText(const ConfigRecord &record, RecordField field)
 ConfigRecord formDefaults()
 {
     ConfigRecord record;
-    for (const FieldInfo &info : catalogue) {
+    for (const FieldInfo &info : kCatalogue) {
         if (info.kind == FieldKind::Number)
             info.set(record, info.startNumber);
         else

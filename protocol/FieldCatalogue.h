@@ -21,7 +21,7 @@ enum class RecordField {
 enum class FieldKind { Number, Text };
 
 // The highest MMSI there is: production mode stops advancing here.
-constexpr quint32 LastMmsi = 999999999;
+constexpr quint32 kLastMmsi = 999999999;
 
 struct FieldInfo
 {

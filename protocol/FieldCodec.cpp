@@ -4,10 +4,6 @@
 
 namespace {
 
-const int NameLength = 20;
-const int VendorIdLength = 3;
-const int CallSignLength = 7;
-
 // The text's first `length` characters, space-padded, as six-bit values
 // packed into one word with the first character highest. packSixBit() adds
 // the terminator's six zero bits after the last character; they are shifted
@@ -37,8 +33,8 @@ int characterAt(quint64 word, int index, int length)
 
 QByteArray nameToBytes(const QString &name)
 {
-    QByteArray bytes(NameLength, ' ');
-    const int count = qMin(name.size(), NameLength);
+    QByteArray bytes(kNameLength, ' ');
+    const int count = qMin(name.size(), kNameLength);
     for (int i = 0; i < count; ++i) {
         const ushort code = name.at(i).unicode();
         bytes[i] = code <= 0xFF ? char(code) : '\0';
@@ -49,7 +45,7 @@ QByteArray nameToBytes(const QString &name)
 QString nameFromBytes(const QByteArray &bytes)
 {
     // Explicit length: the QByteArray overload would stop at the first zero byte.
-    QString name = QString::fromLatin1(bytes.constData(), qMin(bytes.size(), NameLength));
+    QString name = QString::fromLatin1(bytes.constData(), qMin(bytes.size(), kNameLength));
     int end = name.size();
     while (end > 0 && name.at(end - 1) == QLatin1Char(' '))
         --end;
@@ -74,14 +70,14 @@ quint32 vendorNumFromWord(quint32 word)
 
 quint32 vendorIdWord(const QString &vendorId)
 {
-    return quint32(packCharacterWord(vendorId, VendorIdLength));
+    return quint32(packCharacterWord(vendorId, kVendorIdLength));
 }
 
 QString vendorIdFromWord(quint32 word)
 {
     QString text;
-    for (int i = 0; i < VendorIdLength; ++i) {
-        const char c = decodeVendorChar(characterAt(word, i, VendorIdLength));
+    for (int i = 0; i < kVendorIdLength; ++i) {
+        const char c = decodeVendorChar(characterAt(word, i, kVendorIdLength));
         if (c != '`')
             text.append(QLatin1Char(c));
     }
@@ -90,14 +86,14 @@ QString vendorIdFromWord(quint32 word)
 
 quint64 callSignWord(const QString &callSign)
 {
-    return packCharacterWord(callSign, CallSignLength);
+    return packCharacterWord(callSign, kCallSignLength);
 }
 
 QString callSignFromWord(quint64 word)
 {
     QString text;
-    for (int i = 0; i < CallSignLength; ++i) {
-        const char c = decodeCallSignChar(characterAt(word, i, CallSignLength));
+    for (int i = 0; i < kCallSignLength; ++i) {
+        const char c = decodeCallSignChar(characterAt(word, i, kCallSignLength));
         if (c != ' ')
             text.append(QLatin1Char(c));
     }

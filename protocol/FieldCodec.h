@@ -9,6 +9,11 @@
 // never spill into a neighbour (checkRecord() refuses such values visibly
 // before anything is sent). Decoders accept any word and ignore unused bits.
 
+// The characters each text field has on the wire.
+constexpr int kNameLength = 20;
+constexpr int kVendorIdLength = 3;
+constexpr int kCallSignLength = 7;
+
 // Ship name: 20 single bytes, space-padded. Never fails: longer text is cut
 // at 20, a character above 0xFF travels as 0x00.
 QByteArray nameToBytes(const QString &name);

@@ -18,7 +18,7 @@ quint32 mmsiFromWord(quint64 word)
     return word < 0x80000000u ? quint32(word) : 0;
 }
 
-const RecordLayout::Field fields[] = {
+const RecordLayout::Field kFields[] = {
     // offset, width, record -> bytes, bytes -> record; words are little-endian
     // except the dimension word
     {2, 1, ByteOrder::LittleEndian, {{RecordField::TxTimer, 0, 8}},
@@ -66,7 +66,7 @@ const RecordLayout::Field fields[] = {
 
 namespace RecordLayout {
 
-const Field *begin() { return std::begin(fields); }
-const Field *end() { return std::end(fields); }
+const Field *begin() { return std::begin(kFields); }
+const Field *end() { return std::end(kFields); }
 
 } // namespace RecordLayout

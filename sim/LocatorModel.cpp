@@ -50,8 +50,8 @@ QByteArray LocatorModel::reply(const QByteArray &request)
             answer.truncate(m_faults.truncateReadTo);
         return shape(answer, false);
     }
-    if (request.size() == WireSize::Frame && request.at(0) == char(0x55) && request.at(1) == char(0x40)) {
-        m_record = request.mid(WireSize::RecordOffset, kRecordSize);
+    if (request.size() == WireSize::kFrame && request.at(0) == char(0x55) && request.at(1) == char(0x40)) {
+        m_record = request.mid(WireSize::kRecordOffset, kRecordSize);
         if (m_faults.corruptStore) {
             // A store gone wrong: the MMSI read back is one more than was sent.
             quint32 mmsi = 0;

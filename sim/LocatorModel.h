@@ -17,7 +17,7 @@
 class LocatorModel
 {
 public:
-    static constexpr int kRecordSize = WireSize::Record;
+    static constexpr int kRecordSize = WireSize::kRecord;
 
     LocatorModel();
 

@@ -34,7 +34,7 @@ int requestLength(const QByteArray &bytes)
     case kFrame:
         if (have < 2)
             return 0;
-        return bytes.at(1) == kLength ? WireSize::Frame : -1;
+        return bytes.at(1) == kLength ? WireSize::kFrame : -1;
     default:
         return -1;
     }

@@ -23,7 +23,7 @@ constexpr int kReadChunk = 4096;
 
 bool isFrame(const QByteArray &request)
 {
-    return request.size() == WireSize::Frame && request.at(0) == char(0x55);
+    return request.size() == WireSize::kFrame && request.at(0) == char(0x55);
 }
 
 bool isRead(const QByteArray &request)

@@ -120,18 +120,18 @@ MessageText englishMessage(Message message)
 
 Captions captions(quint8 language)
 {
-    return language == Chinese ? chineseCaptions() : englishCaptions();
+    return language == kChinese ? chineseCaptions() : englishCaptions();
 }
 
 QStringList intervalList(quint8 language)
 {
     // Entry i is i + 1 half-minutes: whole minutes, with "30 s" added for odd counts.
     QStringList list;
-    for (int i = 0; i < IntervalCount; ++i) {
+    for (int i = 0; i < kIntervalCount; ++i) {
         const int halfMinutes = i + 1;
         const int minutes = halfMinutes / 2;
         const bool half = halfMinutes % 2 != 0;
-        if (language == Chinese) {
+        if (language == kChinese) {
             if (minutes == 0)
                 list << QStringLiteral("30秒");
             else
@@ -150,7 +150,7 @@ QStringList intervalList(quint8 language)
 
 MessageText messageText(Message message, quint8 language)
 {
-    return language == Chinese ? chineseMessage(message) : englishMessage(message);
+    return language == kChinese ? chineseMessage(message) : englishMessage(message);
 }
 
 } // namespace LanguageTexts

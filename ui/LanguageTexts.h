@@ -8,8 +8,8 @@
 // flag: 0 selects Chinese, any other value English.
 namespace LanguageTexts {
 
-constexpr quint8 Chinese = 0;
-constexpr quint8 English = 1;
+constexpr quint8 kChinese = 0;
+constexpr quint8 kEnglish = 1;
 
 // The captions that follow the language, one per widget (object name in the
 // comment), in the order in which the window applies them.
@@ -48,7 +48,7 @@ Captions captions(quint8 language);
 
 // The repeat intervals, 20 entries: entry i stands for (i + 1) * 30 seconds
 // in both languages, so an index keeps its meaning across a switch.
-constexpr int IntervalCount = 20;
+constexpr int kIntervalCount = 20;
 QStringList intervalList(quint8 language);
 
 // The outcomes the device operations report, each a message box.

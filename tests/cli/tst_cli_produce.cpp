@@ -45,7 +45,7 @@ void seedLedger(const QString &path, quint32 first, const ConfigRecord &record, 
         return UnitContent{record.name, QString(), QString::fromLatin1(recordBytes(record).toHex())};
     }, &mmsi).ok());
     QCOMPARE(mmsi, first);
-    if (status != UnitStatus::Reserved)
+    if (status != UnitStatus::kReserved)
         QVERIFY(ledger.settle(mmsi, status).ok());
 }
 
@@ -122,7 +122,7 @@ void TestCliProduce::threeUnitsThenResumeFromTheLedger()
     for (int i = 0; i < 3; ++i) {
         QCOMPARE(rows[i].mmsi, qint64(412000001 + i));
         QCOMPARE(rows[i].name, QString::number(412000001 + i));
-        QCOMPARE(rows[i].status, UnitStatus::Ok);
+        QCOMPARE(rows[i].status, UnitStatus::kOk);
         QCOMPARE(rows[i].port, m_sim->devicePath());
         QCOMPARE(rows[i].station, QStringLiteral("line-7"));
         // Each unit's own battery level, as it was read before the write,
@@ -160,7 +160,7 @@ void TestCliProduce::aUnitFromThisLineIsNotWrittenAgain()
     ConfigRecord programmed = SimulatedLocator::freshRecord(0);
     programmed.mmsi = 412000007;
     programmed.name = "412000007";
-    seedLedger(m_ledger, 412000007, programmed, UnitStatus::Ok);
+    seedLedger(m_ledger, 412000007, programmed, UnitStatus::kOk);
     m_sim->setRecord(programmed);
 
     CliProcess process;
@@ -185,7 +185,7 @@ void TestCliProduce::anInterruptedWriteIsVerifiedNotWrittenAgain()
     ConfigRecord written = SimulatedLocator::freshRecord(0);
     written.mmsi = 412000001;
     written.name = "412000001";
-    seedLedger(m_ledger, 412000001, written, UnitStatus::Reserved);
+    seedLedger(m_ledger, 412000001, written, UnitStatus::kReserved);
     m_sim->setRecord(written);
 
     const CliRun run = runCli(produce({"--first-mmsi", "412000001", "--count", "1"}));
@@ -194,7 +194,7 @@ void TestCliProduce::anInterruptedWriteIsVerifiedNotWrittenAgain()
     QVERIFY(framedMmsis(*m_sim).isEmpty());
     const QList<LedgerUnit> rows = ledgerRows(m_ledger);
     QCOMPARE(rows.size(), 1);
-    QCOMPARE(rows[0].status, UnitStatus::Ok);
+    QCOMPARE(rows[0].status, UnitStatus::kOk);
     QCOMPARE(rows[0].note, QStringLiteral("verified after a restart"));
 }
 
@@ -262,9 +262,9 @@ void TestCliProduce::refusalsBeforeTheLineStarts()
         QVERIFY(file.open(QIODevice::WriteOnly));
         file.write("time,port,mmsi,name,battery_percent,result\n");
     } else if (prepare.startsWith(QLatin1String("range"))) {
-        seedLedger(m_ledger, prepare.mid(6).toUInt(), SimulatedLocator::freshRecord(0), UnitStatus::Ok);
+        seedLedger(m_ledger, prepare.mid(6).toUInt(), SimulatedLocator::freshRecord(0), UnitStatus::kOk);
     } else if (prepare == QLatin1String("newer")) {
-        seedLedger(m_ledger, 1, SimulatedLocator::freshRecord(0), UnitStatus::Ok);
+        seedLedger(m_ledger, 1, SimulatedLocator::freshRecord(0), UnitStatus::kOk);
         {
             QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("raise"));
             db.setDatabaseName(m_ledger);
@@ -341,7 +341,7 @@ void TestCliProduce::severalPortsAtOnce()
     const QList<LedgerUnit> rows = ledgerRows(m_ledger);
     QCOMPARE(rows.size(), 9);
     for (const LedgerUnit &row : rows)
-        QCOMPARE(row.status, UnitStatus::Ok);
+        QCOMPARE(row.status, UnitStatus::kOk);
     const QString breaches = ledgerBreaches(rows, framed, 412000001);
     QVERIFY2(breaches.isEmpty(), qPrintable(breaches));
 }

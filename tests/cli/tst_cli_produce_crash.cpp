@@ -93,7 +93,7 @@ void TestCliProduceCrash::killedAndRestarted()
     // Only an MMSI whose outcome was cut off may stay reserved, and it was
     // never sent again after the restart.
     for (const LedgerUnit &row : rows) {
-        if (row.status == UnitStatus::Reserved)
+        if (row.status == UnitStatus::kReserved)
             QVERIFY2(m_framed.count(quint32(row.mmsi)) <= 1, qPrintable(QString::number(row.mmsi)));
     }
 }

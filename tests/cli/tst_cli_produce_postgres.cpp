@@ -89,7 +89,7 @@ void TestCliProducePostgres::twoStationsShareTheLedger()
     QCOMPARE(rows.size(), 10);
     int fromEast = 0;
     for (const LedgerUnit &row : rows) {
-        QCOMPARE(row.status, UnitStatus::Ok);
+        QCOMPARE(row.status, UnitStatus::kOk);
         fromEast += row.station == QLatin1String("east") ? 1 : 0;
     }
     QCOMPARE(fromEast, 4);

@@ -48,7 +48,7 @@ enum class Fault {
 };
 
 // What the locator holds once the operation has ended.
-enum class Holds { Unchanged, FormWritten, PasswordCleared, NewPassword };
+enum class Holds { Unchanged, FormWritten, PasswordCleared, kNewPassword };
 
 SimFaults simFaults(Fault fault)
 {
@@ -188,7 +188,7 @@ void TestFaults::faultMatrix_data()
     const Outcome readOk{"Success", "Read the data successfully!", 100, 2, Holds::Unchanged};
     const Outcome writeOk{"Success", "Write the data successfully!", 100, 2, Holds::FormWritten};
     const Outcome clearOk{"Success", "Clear the password successfully!", 100, 1, Holds::PasswordCleared};
-    const Outcome setOk{"Success", "Set the password successfully!", 100, 1, Holds::NewPassword};
+    const Outcome setOk{"Success", "Set the password successfully!", 100, 1, Holds::kNewPassword};
 
     struct Row
     {
@@ -206,19 +206,19 @@ void TestFaults::faultMatrix_data()
          {readOk.title, readOk.text, 100, 4, Holds::Unchanged},
          {writeOk.title, writeOk.text, 100, 4, Holds::FormWritten},
          {clearOk.title, clearOk.text, 100, 3, Holds::PasswordCleared},
-         {setOk.title, setOk.text, 100, 3, Holds::NewPassword}},
+         {setOk.title, setOk.text, 100, 3, Holds::kNewPassword}},
         // An answer of any kind is not asked again; its code does not match.
         // The locator has carried out the password change all the same.
         {Fault::WrongFirstByte, "wrong first byte",
          {"Fail", notFound, 0, 1, Holds::Unchanged}, {"Fail", notFound, 0, 1, Holds::Unchanged},
-         {"Fail", notFound, 0, 1, Holds::PasswordCleared}, {"Fail", notFound, 0, 1, Holds::NewPassword}},
+         {"Fail", notFound, 0, 1, Holds::PasswordCleared}, {"Fail", notFound, 0, 1, Holds::kNewPassword}},
         // Halves 50 ms apart lie within the quiet period: one reply.
         {Fault::SplitReply, "split reply", readOk, writeOk, clearOk, setOk},
         // Read and Write go ahead without the 50 %; the password operations
         // say nothing although the locator did change the password.
         {Fault::OddStatus, "odd status byte",
          readOk, writeOk,
-         {"", "", 0, 1, Holds::PasswordCleared}, {"", "", 0, 1, Holds::NewPassword}},
+         {"", "", 0, 1, Holds::PasswordCleared}, {"", "", 0, 1, Holds::kNewPassword}},
         // A read reply cut short is no record; the others are unaffected.
         {Fault::TruncatedRead, "truncated read reply",
          {"Fail", "Failed to read data!", 50, 2, Holds::Unchanged}, writeOk, clearOk, setOk},
@@ -226,13 +226,13 @@ void TestFaults::faultMatrix_data()
         // The record is taken from the front of the read reply.
         {Fault::Oversize, "oversize reply",
          readOk, writeOk,
-         {"", "", 0, 1, Holds::PasswordCleared}, {"", "", 0, 1, Holds::NewPassword}},
+         {"", "", 0, 1, Holds::PasswordCleared}, {"", "", 0, 1, Holds::kNewPassword}},
         // Only 95 arrives before the adapter goes: an odd status again, and
         // the next request finds no port.
         {Fault::Vanish, "vanishing mid-reply",
          {"Fail", "Failed to read data!", 0, 1, Holds::Unchanged},
          {"Fail", "Failed to write data!", 0, 1, Holds::Unchanged},
-         {"", "", 0, 1, Holds::PasswordCleared}, {"", "", 0, 1, Holds::NewPassword}},
+         {"", "", 0, 1, Holds::PasswordCleared}, {"", "", 0, 1, Holds::kNewPassword}},
         // Skipped at once, nothing sent.
         {Fault::PortHeld, "port held by another program",
          {"Fail", notFound, 0, 0, Holds::Unchanged}, {"Fail", notFound, 0, 0, Holds::Unchanged},
@@ -336,7 +336,7 @@ void TestFaults::faultMatrix()
         QCOMPARE(sim->password(), QString());
         QCOMPARE(sim->storedRecordBytes(), stored);
         break;
-    case Holds::NewPassword:
+    case Holds::kNewPassword:
         QCOMPARE(sim->password(), kNewPassword);
         QCOMPARE(sim->storedRecordBytes(), stored);
         break;

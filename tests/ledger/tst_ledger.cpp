@@ -68,8 +68,8 @@ void TestLedger::reservesInOrderAndRecordsOutcomes()
     QVERIFY(ledger.reserve(QStringLiteral("ttyUSB1"), 86, named, &b).ok());
     QCOMPARE(a, 412000001u);
     QCOMPARE(b, 412000002u);
-    QVERIFY(ledger.settle(a, UnitStatus::Ok).ok());
-    QVERIFY(ledger.noteUnit(QStringLiteral("ttyUSB0"), -1, UnitStatus::WrongPassword, QStringLiteral("refused")).ok());
+    QVERIFY(ledger.settle(a, UnitStatus::kOk).ok());
+    QVERIFY(ledger.noteUnit(QStringLiteral("ttyUSB0"), -1, UnitStatus::kWrongPassword, QStringLiteral("refused")).ok());
 
     // A second connection, as after a restart, sees the same rows.
     Ledger again(QStringLiteral("station-1"));
@@ -78,21 +78,21 @@ void TestLedger::reservesInOrderAndRecordsOutcomes()
     QVERIFY(again.units(&rows).ok());
     QCOMPARE(rows.size(), 3);
     QCOMPARE(rows[0].mmsi, qint64(412000001));
-    QCOMPARE(rows[0].status, UnitStatus::Ok);
+    QCOMPARE(rows[0].status, UnitStatus::kOk);
     QCOMPARE(rows[0].batteryPercent, 87);
     QCOMPARE(rows[0].station, QStringLiteral("station-1"));
     QVERIFY(!rows[0].settled.isEmpty());
-    QCOMPARE(rows[1].status, UnitStatus::Reserved); // outcome not known: kept, never given again
+    QCOMPARE(rows[1].status, UnitStatus::kReserved); // outcome not known: kept, never given again
     QVERIFY(rows[1].settled.isEmpty());
     QCOMPARE(rows[2].mmsi, qint64(-1));
-    QCOMPARE(rows[2].status, UnitStatus::WrongPassword);
+    QCOMPARE(rows[2].status, UnitStatus::kWrongPassword);
     qint64 next = 0;
     QVERIFY(again.nextFree(&next).ok());
     QCOMPARE(next, qint64(412000003));
     QMap<QString, int> counts;
     QVERIFY(again.statusCounts(&counts).ok());
-    QCOMPARE(counts.value(UnitStatus::Reserved), 1);
-    QCOMPARE(counts.value(UnitStatus::Ok), 1);
+    QCOMPARE(counts.value(UnitStatus::kReserved), 1);
+    QCOMPARE(counts.value(UnitStatus::kOk), 1);
 
     LedgerUnit found;
     bool known = false;
@@ -237,11 +237,11 @@ void TestLedger::csvQuotesWhatNeedsIt()
     unit.mmsi = 412000001;
     unit.name = QStringLiteral("412000001");
     unit.batteryPercent = 90;
-    unit.status = UnitStatus::Ok;
+    unit.status = UnitStatus::kOk;
     unit.fields = QStringLiteral("{\"callSign\":\"NET\"}");
     LedgerUnit refused;
     refused.station = QStringLiteral("s");
-    refused.status = UnitStatus::WrongPassword;
+    refused.status = UnitStatus::kWrongPassword;
     const QStringList lines = ledgerCsv({unit, refused}).split('\n');
     QCOMPARE(lines.value(0).left(55), QStringLiteral("time,station,port,mmsi,name,battery_percent,status,sett"));
     QCOMPARE(lines.value(1), QStringLiteral("2026-01-01T10:00:00.000Z,\"line, east\",COM3,412000001,412000001,90,ok,,,"

@@ -76,9 +76,9 @@ void TestCommands::passwordStatus_data()
     QTest::addColumn<QString>("reply");
     QTest::addColumn<QString>("status");
 
-    QTest::newRow("95 .. 20 is accepted") << "950120" << PasswordStatus::Accepted;
-    QTest::newRow("95 .. 21 is wrong, whatever lies between") << "95FFAA0021" << PasswordStatus::Wrong;
-    QTest::newRow("two-byte reply") << "9520" << PasswordStatus::Accepted;
+    QTest::newRow("95 .. 20 is accepted") << "950120" << PasswordStatus::kAccepted;
+    QTest::newRow("95 .. 21 is wrong, whatever lies between") << "95FFAA0021" << PasswordStatus::kWrong;
+    QTest::newRow("two-byte reply") << "9520" << PasswordStatus::kAccepted;
     QTest::newRow("other last byte is neither") << "9522" << "22";
     QTest::newRow("lower-case digits are read as upper case") << "95ab" << "AB";
     QTest::newRow("empty reply gives empty status") << "" << "";

@@ -616,7 +616,7 @@ void TestWindow::messageTexts()
         QCOMPARE(english.title, englishTitle);
         QCOMPARE(english.text, englishText);
     }
-    const LanguageTexts::MessageText chinese = LanguageTexts::messageText(message, LanguageTexts::Chinese);
+    const LanguageTexts::MessageText chinese = LanguageTexts::messageText(message, LanguageTexts::kChinese);
     QCOMPARE(chinese.title, chineseTitle);
     QCOMPARE(chinese.text, chineseText);
 }
