@@ -4,7 +4,7 @@
 
 namespace {
 
-// "0 to 999999999", a numeric field's admitted range.
+// "1 to 20", a numeric field's admitted range.
 QString range(RecordField field)
 {
     const FieldInfo &info = fieldInfo(field);
