@@ -42,10 +42,10 @@ struct FieldInfo
     void (*set)(ConfigRecord &record, const QVariant &value);
 };
 
-// Every field, in record order.
+// Every field, in record order. None of the functions below fails: every
+// RecordField has its entry.
 const QVector<RecordField> &recordFields();
 
-// The catalogue's entry of a field; every RecordField has one.
 const FieldInfo &fieldInfo(RecordField field);
 
 // The record's key for a field, as used in JSON ("txTimer", "dimA", ...).

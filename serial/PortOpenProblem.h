@@ -22,14 +22,16 @@ struct PortOpenProblem
     QString detail; // QSerialPort::errorString() of the failed open
 };
 
-// The reason behind a failed open, from what QSerialPort reported.
+// The reason behind a failed open, from what QSerialPort reported; Other
+// when it is none of the named ones.
 PortOpenReason classifyOpenError(QSerialPort::SerialPortError error, const QString &errorString);
 
 // Opens the port (read and write) and closes it again; reason Opened when
-// that works.
+// that works, otherwise the reason and QSerialPort's error text.
 PortOpenProblem tryOpenPort(const QString &name);
 
-// "ttyUSB0: permission denied (Permission denied)", one port's reason.
+// "ttyUSB0: permission denied (Permission denied)", one port's reason. This
+// and the two text functions below never fail.
 QString openProblemText(const PortOpenProblem &problem);
 
 // What to do about these reasons, one sentence per kind of reason present,

@@ -5,7 +5,9 @@
 
 class Serial;
 
-// Lists the available ports into channel.portNames and returns them.
+// Lists the available ports into channel.portNames and returns them; an
+// empty list (reported through serial_error_report_signal) when there are
+// none.
 QStringList scanPorts(Serial &channel);
 
 // Sends the command on every port in turn and returns the first reply whose
@@ -16,14 +18,16 @@ QString queryDevice(Serial &channel, const QString &command, quint8 attempts,
                     const QString &expectedPrefix, QString *answeredPort = nullptr);
 
 // Like queryDevice, over the given ports instead of those the port source
-// lists: channel.portNames receives them.
+// lists: channel.portNames receives them. "FALSE" when none answered so.
 QString queryPorts(Serial &channel, const QStringList &portNames, const QString &command,
                    quint8 attempts, const QString &expectedPrefix, QString *answeredPort = nullptr);
 
 // Like queryDevice, on the one named port only: an operation whose first
 // request found the locator sends its later requests there, so that they
-// reach the unit that accepted its password and no other.
+// reach the unit that accepted its password and no other. "FALSE" when the
+// port does not open or its reply does not begin with expectedPrefix.
 QString queryPort(Serial &channel, const QString &portName, const QString &command,
                   quint8 attempts, const QString &expectedPrefix);
 
+// What the searches give back when no port answered with the expected code.
 inline const QString kNoDeviceReply = QStringLiteral("FALSE");
