@@ -50,22 +50,39 @@ void setText(ConfigRecord &record, const QVariant &value)
     record.*member = value.toString();
 }
 
-// key, kind, minimum, maximum, length, characters, form's start-up value, access.
+template <auto member>
+constexpr FieldInfo numberField(RecordField field, const char *key, qint64 minimum, qint64 maximum,
+                                qint64 start)
+{
+    return {field, key, FieldKind::Number, minimum, maximum, 0, nullptr, start, "", number<member>,
+            setNumber<member>};
+}
+
+template <auto member>
+constexpr FieldInfo textField(RecordField field, const char *key, int maxLength, bool (*allowed)(QChar),
+                              const char *start)
+{
+    return {field, key, FieldKind::Text, 0, 0, maxLength, allowed, 0, start, text<member>, setText<member>};
+}
+
 // The ranges are those of the fields' bits (ITU-R M.1371 message 24 part B),
 // but for the interval (1 to 20 steps of 30 s) and the MMSI (nine digits).
 constexpr FieldInfo kCatalogue[] = {
-    {RecordField::TxTimer, "txTimer", FieldKind::Number, 1, 20, 0, nullptr, 4, "", number<&ConfigRecord::txTimer>, setNumber<&ConfigRecord::txTimer>},
-    {RecordField::Mmsi, "mmsi", FieldKind::Number, 0, kLastMmsi, 0, nullptr, 1234567, "", number<&ConfigRecord::mmsi>, setNumber<&ConfigRecord::mmsi>},
-    {RecordField::Name, "name", FieldKind::Text, 0, 0, kNameLength, isNameChar, 0, "KV000001", text<&ConfigRecord::name>, setText<&ConfigRecord::name>},
-    {RecordField::VendorMode, "vendorMode", FieldKind::Number, 0, 15, 0, nullptr, 0, "", number<&ConfigRecord::vendorMode>, setNumber<&ConfigRecord::vendorMode>},
-    {RecordField::VendorNum, "vendorNum", FieldKind::Number, 0, 1048575, 0, nullptr, 100, "", number<&ConfigRecord::vendorNum>, setNumber<&ConfigRecord::vendorNum>},
-    {RecordField::VendorId, "vendorId", FieldKind::Text, 0, 0, kVendorIdLength, isCapital, 0, "", text<&ConfigRecord::vendorId>, setText<&ConfigRecord::vendorId>},
-    {RecordField::ShipAndCargo, "shipAndCargo", FieldKind::Number, 0, 255, 0, nullptr, 0, "", number<&ConfigRecord::shipAndCargo>, setNumber<&ConfigRecord::shipAndCargo>},
-    {RecordField::CallSign, "callSign", FieldKind::Text, 0, 0, kCallSignLength, isCapitalOrDigit, 0, "BO12345", text<&ConfigRecord::callSign>, setText<&ConfigRecord::callSign>},
-    {RecordField::DimA, "dimA", FieldKind::Number, 0, 511, 0, nullptr, 0, "", number<&ConfigRecord::dimA>, setNumber<&ConfigRecord::dimA>},
-    {RecordField::DimB, "dimB", FieldKind::Number, 0, 511, 0, nullptr, 0, "", number<&ConfigRecord::dimB>, setNumber<&ConfigRecord::dimB>},
-    {RecordField::DimC, "dimC", FieldKind::Number, 0, 63, 0, nullptr, 0, "", number<&ConfigRecord::dimC>, setNumber<&ConfigRecord::dimC>},
-    {RecordField::DimD, "dimD", FieldKind::Number, 0, 63, 0, nullptr, 0, "", number<&ConfigRecord::dimD>, setNumber<&ConfigRecord::dimD>},
+    // member; field, key, minimum, maximum, the form's start-up value
+    numberField<&ConfigRecord::txTimer>(RecordField::TxTimer, "txTimer", 1, 20, 4),
+    numberField<&ConfigRecord::mmsi>(RecordField::Mmsi, "mmsi", 0, kLastMmsi, 1234567),
+    // member; field, key, length, characters, the form's start-up value
+    textField<&ConfigRecord::name>(RecordField::Name, "name", kNameLength, isNameChar, "KV000001"),
+    numberField<&ConfigRecord::vendorMode>(RecordField::VendorMode, "vendorMode", 0, 15, 0),
+    numberField<&ConfigRecord::vendorNum>(RecordField::VendorNum, "vendorNum", 0, 1048575, 100),
+    textField<&ConfigRecord::vendorId>(RecordField::VendorId, "vendorId", kVendorIdLength, isCapital, ""),
+    numberField<&ConfigRecord::shipAndCargo>(RecordField::ShipAndCargo, "shipAndCargo", 0, 255, 0),
+    textField<&ConfigRecord::callSign>(RecordField::CallSign, "callSign", kCallSignLength, isCapitalOrDigit,
+                                       "BO12345"),
+    numberField<&ConfigRecord::dimA>(RecordField::DimA, "dimA", 0, 511, 0),
+    numberField<&ConfigRecord::dimB>(RecordField::DimB, "dimB", 0, 511, 0),
+    numberField<&ConfigRecord::dimC>(RecordField::DimC, "dimC", 0, 63, 0),
+    numberField<&ConfigRecord::dimD>(RecordField::DimD, "dimD", 0, 63, 0),
 };
 
 constexpr bool inEnumOrder()
