@@ -1,0 +1,192 @@
+// The serial channel and the port search on Windows COM ports.
+//
+// scripts/test-windows.sh starts simulated locators on pseudo-terminals,
+// links them into the Wine prefix as COM ports, lists them in the registry's
+// serial device map and names them here:
+//   LOCATOR_COM_GOOD    a locator that answers
+//   LOCATOR_COM_SILENT  a locator that answers nothing
+//   LOCATOR_COM_STALL   a port that stalls the program using it (Wine's COM1
+//                       here: /dev/ttyS0, a UART with nothing behind it, on
+//                       which opening never returns)
+// A row whose port is not named is skipped.
+
+#include "PortSearch.h"
+#include "PortSource.h"
+#include "Serial.h"
+
+#include <QElapsedTimer>
+#include <QSignalSpy>
+#include <QTimer>
+#include <QtTest>
+
+namespace {
+const QString kVerifyCleared = QStringLiteral("59014206303030303030");
+const QString kRead = QStringLiteral("5140");
+const QString kMissingPort = QStringLiteral("COM42");
+
+QString envPort(const char *name)
+{
+    return qEnvironmentVariable(name);
+}
+
+bool openOn(Serial &channel, const QString &name)
+{
+    return channel.openPort(name, 115200, QSerialPort::Data8, QSerialPort::NoParity,
+                            QSerialPort::OneStop, QSerialPort::NoFlowControl);
+}
+
+bool portIsFree(const QString &name)
+{
+    QSerialPort probe(name);
+    const bool opened = probe.open(QIODevice::ReadWrite);
+    probe.close();
+    return opened;
+}
+
+class PortListScope
+{
+public:
+    explicit PortListScope(const QStringList &names) { setPortLister([names] { return names; }); }
+    ~PortListScope() { setPortLister({}); }
+    PortListScope(const PortListScope &) = delete;
+    PortListScope &operator=(const PortListScope &) = delete;
+};
+
+// Watches a 50 ms timer while it lives: an event loop that keeps turning
+// delivers a tick about every 50 ms, a blocked one delivers none.
+class TickCounter
+{
+public:
+    TickCounter()
+    {
+        timer.setInterval(50);
+        QObject::connect(&timer, &QTimer::timeout, [this] { tick(); });
+        timer.start();
+        clock.start();
+    }
+    // The longest stretch, in ms, between two ticks (or since the start).
+    qint64 longestGapMs() const { return qMax(longestGap, clock.elapsed() - lastTick); }
+    void tick()
+    {
+        const qint64 now = clock.elapsed();
+        longestGap = qMax(longestGap, now - lastTick);
+        lastTick = now;
+    }
+
+private:
+    QTimer timer;
+    QElapsedTimer clock;
+    qint64 lastTick = 0;
+    qint64 longestGap = 0;
+};
+}
+
+class TestComPorts : public QObject
+{
+    Q_OBJECT
+private slots:
+    void systemListsRegisteredPorts();
+    void channelReadsLocator();
+    void searchPassesSilentPortAndFindsLocator();
+    void missingPortFailsAtOnce();
+    void stallingPortIsBoundedAndLoopTurns_data();
+    void stallingPortIsBoundedAndLoopTurns();
+};
+
+void TestComPorts::systemListsRegisteredPorts()
+{
+    const QString good = envPort("LOCATOR_COM_GOOD");
+    const QString silent = envPort("LOCATOR_COM_SILENT");
+    if (good.isEmpty() || silent.isEmpty())
+        QSKIP("LOCATOR_COM_GOOD and LOCATOR_COM_SILENT are not set");
+    Serial channel;
+    const QStringList names = scanPorts(channel);
+    QVERIFY2(names.contains(good), qPrintable(names.join(',')));
+    QVERIFY2(names.contains(silent), qPrintable(names.join(',')));
+    QCOMPARE(channel.portNames, names);
+}
+
+void TestComPorts::channelReadsLocator()
+{
+    const QString good = envPort("LOCATOR_COM_GOOD");
+    if (good.isEmpty())
+        QSKIP("LOCATOR_COM_GOOD is not set");
+    // (Wine lets a second handle open a COM port that is held, so whether
+    // the channel holds the port cannot be seen here; only its release.)
+    {
+        Serial channel;
+        QVERIFY(openOn(channel, good));
+        QVERIFY(channel.isPortOpen());
+        channel.sendHex(QStringLiteral("51 40"));
+        QCOMPARE(channel.lastCommand, kRead);
+        const QString reply = channel.waitReplyRetry(1000, 3);
+        // "25 40", then the 42 stored record bytes: 44 bytes in all.
+        QCOMPARE(reply.size(), 88);
+        QVERIFY2(reply.startsWith(QStringLiteral("2540")), qPrintable(reply));
+    }
+    QVERIFY(portIsFree(good));
+}
+
+void TestComPorts::searchPassesSilentPortAndFindsLocator()
+{
+    const QString good = envPort("LOCATOR_COM_GOOD");
+    const QString silent = envPort("LOCATOR_COM_SILENT");
+    if (good.isEmpty() || silent.isEmpty())
+        QSKIP("LOCATOR_COM_GOOD and LOCATOR_COM_SILENT are not set");
+    PortListScope scope({silent, good});
+    Serial channel;
+    QElapsedTimer clock;
+    clock.start();
+    QCOMPARE(queryDevice(channel, kVerifyCleared, 3, QStringLiteral("95")),
+             QStringLiteral("950120"));
+    // The silent port was asked three times, a second each, before the next.
+    QVERIFY2(clock.elapsed() >= 2900, qPrintable(QString::number(clock.elapsed())));
+    QVERIFY(portIsFree(silent));
+    QVERIFY(portIsFree(good));
+}
+
+void TestComPorts::missingPortFailsAtOnce()
+{
+    PortListScope scope({kMissingPort});
+    Serial channel;
+    QSignalSpy errors(&channel, &Serial::serial_error_report_signal);
+    QElapsedTimer clock;
+    clock.start();
+    QCOMPARE(queryDevice(channel, kVerifyCleared, 3, QStringLiteral("95")), kNoDeviceReply);
+    QVERIFY2(clock.elapsed() < 1000, qPrintable(QString::number(clock.elapsed())));
+    QVERIFY(!errors.isEmpty());
+    QVERIFY(errors.first().first().toString().contains(kMissingPort));
+}
+
+void TestComPorts::stallingPortIsBoundedAndLoopTurns_data()
+{
+    QTest::addColumn<QString>("variable");
+    QTest::newRow("silent locator") << QStringLiteral("LOCATOR_COM_SILENT");
+    QTest::newRow("stalling port") << QStringLiteral("LOCATOR_COM_STALL");
+}
+
+void TestComPorts::stallingPortIsBoundedAndLoopTurns()
+{
+    QFETCH(QString, variable);
+    const QString name = qEnvironmentVariable(variable.toLatin1().constData());
+    if (name.isEmpty())
+        QSKIP(qPrintable(variable + QStringLiteral(" is not set")));
+    PortListScope scope({name});
+    Serial channel;
+    TickCounter ticks;
+    QElapsedTimer clock;
+    clock.start();
+    QCOMPARE(queryDevice(channel, kRead, 3, QStringLiteral("25")), kNoDeviceReply);
+    const qint64 elapsed = clock.elapsed();
+    qInfo("%s: %s answered nothing after %lld ms; longest pause of the event loop %lld ms",
+          qPrintable(variable), qPrintable(name), elapsed, ticks.longestGapMs());
+    // Three waits of a second each, plus the opening and closing: a port
+    // that stalls costs no more than a silent one.
+    QVERIFY2(elapsed < 3 * 1000 + 1500, qPrintable(QString::number(elapsed)));
+    // The window stays responsive: no call blocked the event loop for long.
+    QVERIFY2(ticks.longestGapMs() < 500, qPrintable(QString::number(ticks.longestGapMs())));
+    QVERIFY(channel.port == nullptr || !channel.port->isOpen());
+}
+
+QTEST_GUILESS_MAIN(TestComPorts)
+#include "tst_com_ports.moc"
