@@ -36,7 +36,7 @@ if [ ${#missing[@]} -gt 0 ]; then
   $SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}" \
     || die "could not install ${missing[*]}"
 fi
-for tool in cmake $TRIPLE-gcc-posix $TRIPLE-g++-posix $TRIPLE-windres $TRIPLE-objdump makensis zip; do
+for tool in cmake $TRIPLE-gcc-posix $TRIPLE-g++-posix $TRIPLE-windres $TRIPLE-objdump $TRIPLE-strip makensis zip; do
   command -v "$tool" >/dev/null || die "missing tool '$tool' (Debian packages: ${packages[*]})"
 done
 [ -d "$GCC_RUNTIME_DIR" ] || die "missing the MinGW GCC runtime in $GCC_RUNTIME_DIR (g++-mingw-w64-x86-64-posix)"
@@ -118,6 +118,9 @@ fi
 for dll in Qt5Core.dll Qt5Gui.dll Qt5Widgets.dll Qt5SerialPort.dll libstdc++-6.dll; do
   [ -f "$STAGE/$dll" ] || die "$dll was not deployed"
 done
+
+# The MinGW runtime DLLs come with their debugging symbols (libstdc++ 23 MB).
+$TRIPLE-strip --strip-unneeded "$STAGE"/*.exe "$STAGE"/*.dll "$STAGE"/*/*.dll
 
 cp "$ROOT/LICENSE" "$STAGE/LICENSE.txt"
 cp "$ROOT/THIRD-PARTY-NOTICES.txt" "$STAGE/THIRD-PARTY-NOTICES.txt"
