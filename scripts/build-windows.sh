@@ -24,18 +24,7 @@ step() { echo "build-windows: $*"; }
 # --- Debian packages --------------------------------------------------------
 packages=(cmake make g++-mingw-w64-x86-64-posix mingw-w64-tools binutils-mingw-w64-x86-64
           wine64 nsis zip xz-utils)
-missing=()
-for p in "${packages[@]}"; do
-  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
-done
-if [ ${#missing[@]} -gt 0 ]; then
-  SUDO=""; [ "$(id -u)" -ne 0 ] && SUDO="sudo"
-  step "installing ${missing[*]}"
-  export DEBIAN_FRONTEND=noninteractive
-  $SUDO apt-get update -qq || die "apt-get update failed"
-  $SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}" \
-    || die "could not install ${missing[*]}"
-fi
+"$ROOT/scripts/apt-install-missing.sh" "${packages[@]}" || die "could not install ${packages[*]}"
 for tool in cmake $TRIPLE-gcc-posix $TRIPLE-g++-posix $TRIPLE-windres $TRIPLE-objdump $TRIPLE-strip makensis zip; do
   command -v "$tool" >/dev/null || die "missing tool '$tool' (Debian packages: ${packages[*]})"
 done

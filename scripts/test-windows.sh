@@ -27,6 +27,8 @@ export WINEDLLOVERRIDES="mscoree,mshtml="   # no Mono/Gecko prompts
 die() { echo "test-windows: $*" >&2; exit 1; }
 step() { echo "test-windows: $*"; }
 
+"$ROOT/scripts/apt-install-missing.sh" wine64 xvfb xauth xdotool imagemagick unzip cmake \
+  || die "could not install the packages the tests need"
 for tool in "$WINE" "$WINESERVER" Xvfb xdotool import unzip; do
   command -v "$tool" >/dev/null || die "missing '$tool' (Debian: wine64 xvfb xdotool imagemagick unzip)"
 done
@@ -134,10 +136,14 @@ cli read --json >"$RESULTS/cli-read-after.json" || true
 check "locator-cli read shows the written MMSI" grep -q '"mmsi": *412999001' "$RESULTS/cli-read-after.json"
 check "locator-cli read shows the written name" grep -q '"name": *"WIN TEST"' "$RESULTS/cli-read-after.json"
 
-# The configuration frame the locator received, against the Linux build's.
-expected=$("$ROOT/build/bin/locator-cli" encode --from "$RESULTS/cli-read-after.json" | tr 'a-f' 'A-F')
-received=$(grep -E '^55 40' "$RESULTS/sim-good.log" | tail -1 | tr -d ' ' | tr 'a-f' 'A-F')
-echo "expected $expected" >"$RESULTS/frame-compare.txt"; echo "received $received" >>"$RESULTS/frame-compare.txt"
+# The last configuration frame the locator received, and the frame the Linux
+# build encodes from the record read back afterwards.
+frame_matches() { # <record json> <name of the comparison file>
+  expected=$("$ROOT/build/bin/locator-cli" encode --from "$1" | tr 'a-f' 'A-F')
+  received=$(grep -E '^55 40' "$RESULTS/sim-good.log" | tail -1 | tr -d ' ' | tr 'a-f' 'A-F')
+  printf 'expected %s\nreceived %s\n' "$expected" "$received" >"$RESULTS/$2.txt"
+}
+frame_matches "$RESULTS/cli-read-after.json" cli-frame
 check "the frame written through COM5 equals the Linux build's, byte for byte" \
   test -n "$received" -a "$received" = "$expected"
 
@@ -153,13 +159,18 @@ wait_window() { # <title pattern> <seconds>: prints the window id
 }
 # Clicks a point given relative to the window, which xdotool has moved to 0,0.
 click_at() { xdotool mousemove "$1" "$2" click 1; }
-close_box() { # <box title> <screenshot name>
-  local box
+close_box() { # <box title> <screenshot name>: the box must appear, then go with Return
+  local box i
   box=$(wait_window "^$1\$" 30) || return 1
   sleep 1
   import -window root "$RESULTS/$2.png"
   xdotool windowactivate --sync "$box" key Return 2>/dev/null || xdotool key Return
-  sleep 1
+  for i in $(seq 50); do
+    xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | grep -qx "$box" || return 0
+    sleep 0.2
+  done
+  echo "the '$1' box did not close" >&2
+  return 1
 }
 
 # Starts a window program in the background and remembers its process.
@@ -193,6 +204,9 @@ READ_X=288; READ_Y=960; WRITE_X=583; WRITE_Y=960; NAME_X=147; NAME_Y=161
 check "the window reads and writes the locator on COM5" window_run
 cli read --json >"$RESULTS/cli-read-window.json" || true
 check "the name the window wrote is on the locator" grep -q '"name": *"WINDOW 1"' "$RESULTS/cli-read-window.json"
+frame_matches "$RESULTS/cli-read-window.json" window-frame
+check "the frame the window wrote equals the Linux build's, byte for byte" \
+  test -n "$received" -a "$received" = "$expected"
 cd "$ROOT"
 
 # --- 4. The installer ------------------------------------------------------------
