@@ -56,11 +56,14 @@ trap cleanup EXIT
 
 # --- Display, Wine prefix and server -----------------------------------------
 # The display exists before Wine starts: Wine takes its screen size then.
-DISPLAY_NUM=:$(( 90 + RANDOM % 400 ))
-Xvfb "$DISPLAY_NUM" -screen 0 1280x1100x24 -nolisten tcp >/dev/null 2>&1 &
-pids+=($!)
-export DISPLAY=$DISPLAY_NUM
-sleep 1
+# Xvfb picks a free display number and writes it to the pipe.
+exec 3< <(Xvfb -displayfd 1 -screen 0 1280x1100x24 -nolisten tcp 2>/dev/null & echo "pid $!")
+read -r _ xvfb_pid <&3
+pids+=("$xvfb_pid")
+display_number=""
+read -r -t 20 display_number <&3 || true
+[ -n "$display_number" ] || die "Xvfb did not start"
+export DISPLAY=:$display_number
 if [ ! -f "$WINEPREFIX/system.reg" ]; then
   step "creating the Wine prefix"
   "$WINE" wineboot -i >/dev/null 2>&1 || die "wineboot failed"
