@@ -1,6 +1,7 @@
 #include "CliCommand.h"
 
 #include "Console.h"
+#include "DeviceOptions.h"
 #include "ExitCode.h"
 
 #include <QCommandLineParser>
@@ -77,6 +78,20 @@ int unknownCommand(const QString &name)
     return ExitBadArguments;
 }
 
+// What the parser lets pass but the tool refuses: an option given twice
+// (which of the two was meant?) and an empty port name.
+QString optionProblem(const QCommandLineParser &parser)
+{
+    QStringList seen;
+    for (const QString &name : parser.optionNames()) {
+        if (seen.contains(name))
+            return QStringLiteral("%1%2 is given more than once; give it once")
+                .arg(name.size() == 1 ? QStringLiteral("-") : QStringLiteral("--"), name);
+        seen << name;
+    }
+    return portOptionProblem(parser);
+}
+
 int runCommand(const CliCommand &command, const QStringList &arguments)
 {
     QCommandLineParser parser;
@@ -102,6 +117,11 @@ int runCommand(const CliCommand &command, const QStringList &arguments)
                        .arg(command.synopsis));
         return ExitBadArguments;
     }
+    const QString problem = optionProblem(parser);
+    if (!problem.isEmpty()) {
+        printError(QStringLiteral("%1: run '%2 help %3' for its options").arg(problem, kTool, command.name));
+        return ExitBadArguments;
+    }
     setVerbose(parser.optionNames().contains(QStringLiteral("verbose")));
     return command.run(parser);
 }
@@ -116,7 +136,9 @@ const QVector<CliCommand> &cliCommands()
     return commands;
 }
 
-int runCli(const QStringList &arguments)
+namespace {
+
+int runTool(const QStringList &arguments)
 {
     const QString first = arguments.value(1);
     if (first.isEmpty()) {
@@ -144,4 +166,17 @@ int runCli(const QStringList &arguments)
         return unknownCommand(first);
     // The command's parser sees the program name followed by the command's own arguments.
     return runCommand(*command, QStringList{arguments.first()} + arguments.mid(2));
+}
+
+} // namespace
+
+int runCli(const QStringList &arguments)
+{
+    const int status = runTool(arguments);
+    const QString lost = lostOutputReason();
+    if (lost.isEmpty() || status != ExitSuccess)
+        return status;
+    printError(QStringLiteral("the output could not be written to stdout (%1): check that the disk "
+                              "or the file it goes to has room, then run the command again").arg(lost));
+    return ExitFailure;
 }

@@ -2,21 +2,63 @@
 
 #include <QtGlobal>
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 
 namespace {
 
-void write(FILE *stream, const QString &text)
+bool g_outputLost = false;
+QString g_outputError;
+
+// False when the bytes did not all reach the stream's file.
+bool write(FILE *stream, const QString &text)
 {
     const QByteArray bytes = text.toUtf8();
-    std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stream);
-    std::fflush(stream);
+    const size_t written = std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stream);
+    return std::fflush(stream) == 0 && written == size_t(bytes.size());
 }
 
 } // namespace
 
-void printOut(const QString &text) { write(stdout, text); }
-void printErr(const QString &text) { write(stderr, text); }
+QString escapedText(const QString &text)
+{
+    QString shown;
+    shown.reserve(text.size());
+    for (const QChar c : text) {
+        const ushort u = c.unicode();
+        if (u < 0x20 || (u >= 0x7F && u < 0xA0))
+            shown += QStringLiteral("\\x%1").arg(u, 2, 16, QLatin1Char('0'));
+        else
+            shown += c;
+    }
+    return shown;
+}
+
+QString quoted(const QString &text)
+{
+    return QLatin1Char('"') + escapedText(text) + QLatin1Char('"');
+}
+
+void printOut(const QString &text)
+{
+    if (!write(stdout, text) && !g_outputLost) {
+        g_outputLost = true;
+        g_outputError = QString::fromLocal8Bit(std::strerror(errno));
+    }
+}
+
+// Nothing to be done when stderr itself cannot be written.
+void printErr(const QString &text) { (void)write(stderr, text); }
+
+QString lostOutputReason()
+{
+    if (!g_outputLost && (std::fflush(stdout) != 0 || std::ferror(stdout) != 0)) {
+        g_outputLost = true;
+        g_outputError = QString::fromLocal8Bit(std::strerror(errno));
+    }
+    return g_outputLost ? g_outputError : QString();
+}
 
 void printError(const QString &message)
 {

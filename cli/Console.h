@@ -7,6 +7,17 @@
 void printOut(const QString &text);
 void printErr(const QString &text);
 
+// Why what was printed to stdout did not all reach it (a full disk, a closed
+// pipe), or empty when it did: a command must not report success then.
+QString lostOutputReason();
+
+// Text from a locator made safe for a terminal: control characters (C0, DEL,
+// C1) are shown as \xNN, so no byte read from a device can move the cursor
+// or retitle the window. Other characters stay as they are.
+QString escapedText(const QString &text);
+// The same in double quotes, for messages.
+QString quoted(const QString &text);
+
 // "locator-cli: <message>" on stderr.
 void printError(const QString &message);
 

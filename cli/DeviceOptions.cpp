@@ -20,6 +20,15 @@ QString portOption(const QCommandLineParser &parser)
     return parser.value(QStringLiteral("port"));
 }
 
+QString portOptionProblem(const QCommandLineParser &parser)
+{
+    // An empty name would silently mean "search every port".
+    if (parser.optionNames().contains(QStringLiteral("port")) && portOption(parser).trimmed().isEmpty())
+        return QStringLiteral("--port is empty: give a port such as ttyUSB0 or COM3, or leave out --port "
+                              "to search every port");
+    return QString();
+}
+
 void addPasswordOption(QCommandLineParser &parser, const QString &name, const QString &help)
 {
     parser.addOption({name, help, QStringLiteral("DIGITS")});

@@ -9,6 +9,8 @@ class QCommandLineParser;
 // Options of every command that talks to a locator.
 void addPortOptions(QCommandLineParser &parser);
 QString portOption(const QCommandLineParser &parser);
+// Why the --port given cannot name a port (it is empty), or an empty string.
+QString portOptionProblem(const QCommandLineParser &parser);
 
 // --NAME DIGITS, a password of 0 to 6 digits (an empty one is the cleared
 // password, sent as six zero digits).

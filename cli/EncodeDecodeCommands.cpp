@@ -8,11 +8,20 @@
 #include "RecordPatch.h"
 
 #include <QCommandLineParser>
-#include <QRegularExpression>
+
+#include <algorithm>
 
 namespace {
 
 constexpr int kRecordHexDigits = 88; // code, length byte and the 42 record bytes
+// Far longer than any reply or frame; longer text is surely something else.
+constexpr int kMaxHexBytes = 1024;
+
+bool isHexDigit(QChar c)
+{
+    return (c >= QLatin1Char('0') && c <= QLatin1Char('9')) || (c >= QLatin1Char('a') && c <= QLatin1Char('f'))
+        || (c >= QLatin1Char('A') && c <= QLatin1Char('F'));
+}
 
 const FieldOptions &encodeFields()
 {
@@ -35,11 +44,18 @@ int runEncode(const QCommandLineParser &parser)
 
 int runDecode(const QCommandLineParser &parser)
 {
-    QString hex = parser.positionalArguments().value(0);
-    hex.remove(QRegularExpression(QStringLiteral("\\s")));
-    static const QRegularExpression hexDigits(
-        QRegularExpression::anchoredPattern(QStringLiteral("([0-9A-Fa-f]{2})*")));
-    if (!hexDigits.match(hex).hasMatch()) {
+    QString hex;
+    for (const QChar c : parser.positionalArguments().value(0)) {
+        if (!c.isSpace())
+            hex += c;
+    }
+    if (hex.size() > 2 * kMaxHexBytes) {
+        return finish(Outcome::failure(
+            ExitBadArguments,
+            QStringLiteral("HEX is %1 bytes long; a read reply is 44 bytes, a frame 66, and at most %2 "
+                           "are taken: give one reply or frame").arg(hex.size() / 2).arg(kMaxHexBytes)));
+    }
+    if (hex.size() % 2 != 0 || !std::all_of(hex.cbegin(), hex.cend(), isHexDigit)) {
         return finish(Outcome::failure(ExitBadArguments,
                                        QStringLiteral("HEX must be pairs of hexadecimal digits "
                                                       "(spaces allowed), such as a read reply 2540...")));

@@ -4,31 +4,28 @@
 #include "ConfigFrame.h"
 #include "Console.h"
 #include "FieldRules.h"
+#include "PortOpenProblem.h"
 #include "PortSearch.h"
 #include "PortSource.h"
+#include "RecordBits.h"
+#include "RecordLayout.h"
 #include "RecordPatch.h"
 
-#include <QSerialPort>
 
 namespace {
 
-constexpr int kRecordHexDigits = 88; // reply code, length byte and the 42 record bytes
+constexpr int kRecordHexDigits = 2 * (RecordLayout::RecordOffset + RecordLayout::RecordSize);
 
 void pinPort(const QString &name)
 {
     setPortLister([name] { return QStringList{name}; });
 }
 
-// Why a named port could not be used, when it cannot even be opened.
-QString openProblem(const QString &name)
+// The system's ports, as a search without --port goes through them.
+QStringList systemPortNames()
 {
-    QSerialPort port;
-    port.setPortName(name);
-    if (port.open(QIODevice::ReadWrite)) {
-        port.close();
-        return QString();
-    }
-    return port.errorString();
+    setPortLister({});
+    return listPortNames();
 }
 
 } // namespace
@@ -80,16 +77,40 @@ QString LocatorLink::query(const QString &command, const QString &expectedCode, 
     return kNoDeviceReply;
 }
 
+QVector<PortOpenProblem> LocatorLink::openProblems() const
+{
+    const QStringList names = m_fixedPort.isEmpty() ? systemPortNames() : QStringList{m_fixedPort};
+    QVector<PortOpenProblem> problems;
+    for (const QString &name : names) {
+        const PortOpenProblem problem = tryOpenPort(name);
+        if (problem.reason != PortOpenReason::Opened)
+            problems << problem;
+    }
+    return problems;
+}
+
+Outcome LocatorLink::checkPortsOpen() const
+{
+    const QVector<PortOpenProblem> problems = openProblems();
+    if (!m_fixedPort.isEmpty() && !problems.isEmpty()) {
+        return Outcome::failure(ExitNoLocator, QStringLiteral("cannot open port %1")
+                                                   .arg(openProblemsReport(problems)));
+    }
+    if (m_fixedPort.isEmpty() && !problems.isEmpty() && problems.size() == systemPortNames().size()) {
+        return Outcome::failure(ExitNoLocator, QStringLiteral("no serial port can be opened: %1")
+                                                   .arg(openProblemsReport(problems)));
+    }
+    return Outcome::success();
+}
+
 Outcome LocatorLink::notFound() const
 {
+    const QVector<PortOpenProblem> problems = openProblems();
     if (!m_fixedPort.isEmpty()) {
-        const QString problem = openProblem(m_fixedPort);
-        if (!problem.isEmpty()) {
-            return Outcome::failure(
-                ExitNoLocator,
-                QStringLiteral("cannot open port %1 (%2): check the port name (see 'locator-cli ports'); "
-                               "close any other program that uses it; on Linux you need to be in "
-                               "the dialout group").arg(m_fixedPort, problem));
+        if (!problems.isEmpty()) {
+            return Outcome::failure(ExitNoLocator, QStringLiteral("cannot open port %1 See 'locator-cli ports' "
+                                                                  "for the ports there are.")
+                                                       .arg(openProblemsReport(problems)));
         }
         return Outcome::failure(
             ExitNoLocator,
@@ -101,10 +122,11 @@ Outcome LocatorLink::notFound() const
                                 QStringLiteral("no serial port found: plug in the USB-serial adapter "
                                                "of the locator, or name its port with --port"));
     }
-    return Outcome::failure(
-        ExitNoLocator,
-        QStringLiteral("no locator answered on any serial port: check the cable and that the locator "
-                       "is switched on; use --port to name the port"));
+    QString message = QStringLiteral("no locator answered on any serial port: check the cable and that "
+                                     "the locator is switched on; use --port to name the port");
+    if (!problems.isEmpty())
+        message += QStringLiteral(". Ports that could not be opened: ") + openProblemsReport(problems);
+    return Outcome::failure(ExitNoLocator, message);
 }
 
 Outcome LocatorLink::verifyPassword(const QString &password, quint8 attempts)
@@ -133,7 +155,7 @@ LocatorLink::Presence LocatorLink::probe(const QString &password)
     return passwordStatus(reply) == PasswordStatus::Wrong ? Presence::Refused : Presence::Present;
 }
 
-Outcome LocatorLink::readRecord(ConfigRecord *record)
+Outcome LocatorLink::readRecord(ConfigRecord *record, QByteArray *bytes)
 {
     const QString reply = query(readCommand(), ReplyCode::Read, 3);
     if (reply == kNoDeviceReply) {
@@ -151,12 +173,14 @@ Outcome LocatorLink::readRecord(ConfigRecord *record)
                                     .arg(port()).arg(reply.size() / 2));
     }
     *record = parseReadReply(reply);
+    if (bytes)
+        *bytes = replyRecordBytes(reply);
     return Outcome::success();
 }
 
-Outcome LocatorLink::sendFrame(const ConfigRecord &record)
+Outcome LocatorLink::sendFrame(const QByteArray &recordBytes)
 {
-    const QString reply = query(buildConfigFrame(record), ReplyCode::Write, 3);
+    const QString reply = query(buildConfigFrame(recordBytes), ReplyCode::Write, 3);
     if (reply == kNoDeviceReply) {
         return Outcome::failure(ExitNoAnswer,
                                 QStringLiteral("the locator on %1 did not confirm the new record: it may "
@@ -166,39 +190,42 @@ Outcome LocatorLink::sendFrame(const ConfigRecord &record)
     return Outcome::success();
 }
 
-Outcome LocatorLink::verifyWritten(const QString &password, const ConfigRecord &written)
+Outcome LocatorLink::verifyWritten(const QString &password, const QByteArray &sent,
+                                   const QVector<RecordField> &given)
 {
     Outcome outcome = verifyPassword(password);
-    if (outcome.ok()) {
-        ConfigRecord stored;
-        outcome = readRecord(&stored);
-        if (outcome.ok() && recordBytes(stored) != recordBytes(written)) {
-            // Compare what the locator holds with what the frame carried,
-            // both as the locator would report them.
-            const ConfigRecord sent = parseReadReply(
-                QStringLiteral("2540") + QString::fromLatin1(recordBytes(written).toHex()));
-            QStringList differences;
-            for (RecordField field : allFields()) {
-                const QString want = fieldValueText(sent, field);
-                const QString got = fieldValueText(stored, field);
-                if (want != got)
-                    differences << QStringLiteral("%1 \"%2\" instead of \"%3\"")
-                                       .arg(fieldKey(field), got, want);
-            }
-            if (differences.isEmpty())
-                differences << QStringLiteral("bytes that decode to the same values");
-            return Outcome::failure(ExitMismatch,
-                                    QStringLiteral("the locator on %1 holds %2 after the write: it did not "
-                                                   "store the record; write it again, and replace the "
-                                                   "locator if this repeats")
-                                        .arg(port(), differences.join(QStringLiteral(", "))));
-        }
-    }
-    if (!outcome.ok() && outcome.exitCode != ExitMismatch) {
+    ConfigRecord stored;
+    QByteArray storedBytes;
+    if (outcome.ok())
+        outcome = readRecord(&stored, &storedBytes);
+    if (!outcome.ok()) {
         outcome.message = QStringLiteral("the record was sent, but could not be read back: ")
                           + outcome.message;
+        return outcome;
     }
-    return outcome;
+    bool unusedDiffer = false;
+    QVector<RecordField> differing = differingFields(sent, storedBytes, &unusedDiffer);
+    if (!given.contains(RecordField::VendorNum))
+        differing.removeAll(RecordField::VendorNum);
+    if (differing.isEmpty() && !unusedDiffer)
+        return Outcome::success();
+
+    const ConfigRecord wanted = parseReadReply(QStringLiteral("2540") + QString::fromLatin1(sent.toHex()));
+    QStringList differences;
+    for (RecordField field : differing) {
+        const QString want = fieldValueText(wanted, field);
+        const QString got = fieldValueText(stored, field);
+        differences << (want != got ? QStringLiteral("%1 %2 instead of %3")
+                                          .arg(fieldKey(field), quoted(got), quoted(want))
+                                    : QStringLiteral("%1 in other bytes than were sent").arg(fieldKey(field)));
+    }
+    if (unusedDiffer)
+        differences << QStringLiteral("changed bits outside every field");
+    return Outcome::failure(ExitMismatch,
+                            QStringLiteral("the locator on %1 holds %2 after the write: it did not "
+                                           "store the record; write it again, and replace the "
+                                           "locator if this repeats")
+                                .arg(port(), differences.join(QStringLiteral(", "))));
 }
 
 Outcome LocatorLink::changePassword(const QString &command, const QString &doneText)

@@ -1,10 +1,14 @@
 #pragma once
 
 #include "ConfigRecord.h"
+#include "RecordCheck.h"
 #include "ExitCode.h"
+#include "PortOpenProblem.h"
 #include "Serial.h"
 
+#include <QByteArray>
 #include <QString>
+#include <QVector>
 
 // The device steps shared by the commands: find the locator, prove the
 // password, read the record, send a frame, change the password. Every
@@ -33,17 +37,27 @@ public:
     Presence probe(const QString &password);
 
     // Read command; exit 5 when it is not answered or the reply is cut short.
-    Outcome readRecord(ConfigRecord *record);
+    // bytes (may be null) receives the 42 record bytes exactly as they came.
+    Outcome readRecord(ConfigRecord *record, QByteArray *bytes = nullptr);
 
-    // Configuration frame; exit 5 when the locator does not confirm it.
-    Outcome sendFrame(const ConfigRecord &record);
+    // Configuration frame carrying these 42 record bytes; exit 5 when the
+    // locator does not confirm it.
+    Outcome sendFrame(const QByteArray &recordBytes);
 
-    // Verify, then read, then compare with what was written; exit 6 with the
-    // differing fields on a mismatch.
-    Outcome verifyWritten(const QString &password, const ConfigRecord &written);
+    // Verify, then read, then compare the 42 bytes with those sent; exit 6
+    // naming the differing fields on a mismatch. The battery level, which
+    // the locator reports in vendorNum, may move between the read and the
+    // read-back; it is compared only when `given` holds vendorNum.
+    Outcome verifyWritten(const QString &password, const QByteArray &sent,
+                          const QVector<RecordField> &given);
 
     // Set or clear password command; exit 3 or 4 as for verifyPassword.
     Outcome changePassword(const QString &command, const QString &doneText);
+
+    // Whether the port can be opened at all, before waiting for a locator:
+    // with --port, exit 3 naming the reason when it cannot; without, exit 3
+    // when no port of the system opens (each named with its reason).
+    Outcome checkPortsOpen() const;
 
     // The port the locator answered on (the fixed one, if given).
     QString port() const;
@@ -53,6 +67,8 @@ public:
 private:
     QString query(const QString &command, const QString &expectedCode, quint8 attempts);
     Outcome notFound() const;
+    // The ports this link uses that cannot be opened, each with its reason.
+    QVector<PortOpenProblem> openProblems() const;
 
     Serial m_channel;
     QString m_fixedPort;

@@ -93,7 +93,8 @@ public:
             return logged({}, {}, {}, QStringLiteral("wrong-password"));
 
         ConfigRecord current;
-        m_failure = m_link.readRecord(&current);
+        QByteArray currentBytes;
+        m_failure = m_link.readRecord(&current, &currentBytes);
         if (!m_failure.ok())
             return logged({}, {}, {}, QStringLiteral("read-failed"));
         const QString battery = QString::number(current.vendorNum);
@@ -107,18 +108,18 @@ public:
         RecordPatch unit = m_fields;
         unit.set(RecordField::Mmsi, qint64(mmsi), QStringLiteral("the next MMSI %1").arg(mmsiText));
         unit.set(RecordField::Name, mmsiText, QStringLiteral("the name %1").arg(mmsiText));
-        const QStringList refusals = unit.refusals(current);
+        const QStringList refusals = unit.refusalsOfOwnValues();
         if (!refusals.isEmpty()) {
             m_failure = Outcome::failure(ExitBadArguments, QStringLiteral("nothing was written: ")
                                                                + refusals.join(QStringLiteral("; ")));
             return logged({}, {}, battery, QStringLiteral("refused"));
         }
-        const ConfigRecord wanted = unit.appliedTo(current);
+        const QByteArray wanted = unit.appliedToBytes(currentBytes);
 
         m_failure = m_link.sendFrame(wanted);
         if (!m_failure.ok())
             return logged(mmsiText, mmsiText, battery, QStringLiteral("unconfirmed"));
-        m_failure = m_link.verifyWritten(m_password, wanted);
+        m_failure = m_link.verifyWritten(m_password, wanted, unit.fields());
         if (m_failure.exitCode == ExitMismatch)
             return logged(mmsiText, mmsiText, battery, QStringLiteral("mismatch"));
         if (!m_failure.ok())
@@ -230,6 +231,10 @@ int runProduce(const QCommandLineParser &parser)
     g_stopRequested = 0;
     std::signal(SIGINT, requestStop);
     LocatorLink link(portOption(parser));
+    // Waiting for a locator on a port that cannot be opened would never end.
+    const Outcome usable = link.checkPortsOpen();
+    if (!usable.ok())
+        return finish(usable);
     ProductionRun run(link, log.get(), password, fields);
     int programmed = 0;
     while (!stopRequested() && (count == 0 || programmed < count)) {

@@ -1,6 +1,9 @@
 #include "RecordPatch.h"
 
+#include "ConfigFrame.h"
+#include "Console.h"
 #include "FieldRules.h"
+#include "RecordBits.h"
 
 #include <limits>
 
@@ -53,6 +56,11 @@ ConfigRecord RecordPatch::appliedTo(ConfigRecord base) const
     return base;
 }
 
+QByteArray RecordPatch::appliedToBytes(const QByteArray &locatorBytes) const
+{
+    return patchRecordBytes(locatorBytes, appliedTo(ConfigRecord()), fields());
+}
+
 QStringList RecordPatch::refusals(const ConfigRecord &base) const
 {
     return describe(appliedTo(base), false);
@@ -77,9 +85,9 @@ QStringList RecordPatch::describe(const ConfigRecord &record, bool ownOnly) cons
         if (own) {
             messages << QStringLiteral("%1: %2").arg(m_values.value(problem.field).origin, rule);
         } else {
-            messages << QStringLiteral("the locator's %1 \"%2\" cannot be written back (%3): "
+            messages << QStringLiteral("the locator's %1 %2 cannot be written back (%3): "
                                        "give a valid value with --%4")
-                            .arg(fieldKey(problem.field), fieldValueText(record, problem.field),
+                            .arg(fieldKey(problem.field), quoted(fieldValueText(record, problem.field)),
                                  rule, optionName(problem.field));
         }
     }

@@ -17,10 +17,18 @@ public:
     void set(RecordField field, const QVariant &value, const QString &origin);
     bool has(RecordField field) const { return m_values.contains(field); }
     bool isEmpty() const { return m_values.isEmpty(); }
+    // The fields this patch sets, in record order.
+    QVector<RecordField> fields() const { return m_values.keys().toVector(); }
 
     // A value that does not fit its field's type is stored as one that
     // checkRecord() refuses, never wrapped into a valid one.
     ConfigRecord appliedTo(ConfigRecord base) const;
+
+    // The 42 record bytes a locator returned with only the bits of this
+    // patch's fields changed: whatever the locator holds elsewhere, even
+    // what the record's fields cannot show (an erased MMSI word, a space
+    // inside a call sign, unused bits), goes back to it as it came.
+    QByteArray appliedToBytes(const QByteArray &locatorBytes) const;
 
     // One message per value of the patched record that cannot be sent,
     // naming the option or file it came from and what would be valid.

@@ -44,21 +44,19 @@ int runWrite(const QCommandLineParser &parser)
 
     LocatorLink link(portOption(parser));
     ConfigRecord current;
+    QByteArray currentBytes;
     outcome = link.verifyPassword(password);
     if (outcome.ok())
-        outcome = link.readRecord(&current);
+        outcome = link.readRecord(&current, &currentBytes);
     if (!outcome.ok())
         return finish(outcome);
 
-    // Fields not given keep the locator's values; those must be sendable too.
-    const QStringList refusals = patch.refusals(current);
-    if (!refusals.isEmpty())
-        return finish(refuse(refusals));
-    const ConfigRecord wanted = patch.appliedTo(current);
-
+    // Only the given fields change; every other bit goes back as the locator
+    // sent it, even where the record's fields cannot show it.
+    const QByteArray wanted = patch.appliedToBytes(currentBytes);
     outcome = link.sendFrame(wanted);
     if (outcome.ok())
-        outcome = link.verifyWritten(password, wanted);
+        outcome = link.verifyWritten(password, wanted, patch.fields());
     if (!outcome.ok())
         return finish(outcome);
     printErr(QStringLiteral("wrote and verified the locator on %1\n").arg(link.port()));
@@ -74,8 +72,10 @@ CliCommand writeCli()
     command.synopsis = QStringLiteral("[--port P] [--password DIGITS] [field options] [--from FILE.json]");
     command.summary = QStringLiteral("Change fields of the locator's record, then read it back.");
     command.description = QStringLiteral(
-        "Every value is checked before anything is sent. The record is read first, so fields not "
-        "given keep the locator's values; after the write it is read back and compared.");
+        "Every value is checked before anything is sent. The record is read first and only the "
+        "bits of the fields given are changed: every other byte goes back as the locator holds it. "
+        "After the write the record is read back and all 42 bytes are compared (the battery level "
+        "in vendorNum only when it was given).");
     command.addOptions = [](QCommandLineParser &parser) {
         addPortOptions(parser);
         addPasswordOption(parser, QStringLiteral("password"),

@@ -48,9 +48,27 @@ QByteArray recordBytes(const ConfigRecord &record)
 
 QString buildConfigFrame(const ConfigRecord &record)
 {
+    return buildConfigFrame(recordBytes(record));
+}
+
+QString buildConfigFrame(const QByteArray &recordBytes)
+{
+    QByteArray bytes = recordBytes.left(RecordLayout::RecordSize);
+    bytes.append(QByteArray(RecordLayout::RecordSize - bytes.size(), '\0'));
     // The fixed parts are upper case, the record digits lower case.
-    return QStringLiteral("5540") + QString::fromLatin1(recordBytes(record).toHex())
+    return QStringLiteral("5540") + QString::fromLatin1(bytes.toHex())
         + QString(2 * FillSize, QLatin1Char('F'));
+}
+
+QByteArray replyRecordBytes(const QString &reply)
+{
+    QByteArray bytes(RecordLayout::RecordSize, '\0');
+    QByteArray one;
+    for (int i = 0; i < RecordLayout::RecordSize; ++i) {
+        if (readReplyBytes(reply, RecordLayout::RecordOffset + i, 1, one))
+            bytes[i] = one.at(0);
+    }
+    return bytes;
 }
 
 ConfigRecord parseReadReply(const QString &reply)

@@ -1,13 +1,15 @@
 #!/usr/bin/env bash
-# Installs the Debian packages needed to build, test and run the tool and its demo.
+# Installs the Debian packages needed to build, test and run the tool and its demo,
+# and any further packages named as arguments (the packaging scripts' tools).
 # Safe to run again: packages already present are skipped.
 set -euo pipefail
 
 packages=(
-  build-essential cmake pkg-config
+  build-essential cmake pkg-config help2man
   qtbase5-dev qtbase5-dev-tools libqt5serialport5-dev
   clang libclang-rt-dev
   xvfb xauth fonts-wqy-microhei
+  "$@"
 )
 
 missing=()

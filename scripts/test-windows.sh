@@ -139,6 +139,14 @@ cli read --json >"$RESULTS/cli-read-after.json" || true
 check "locator-cli read shows the written MMSI" grep -q '"mmsi": *412999001' "$RESULTS/cli-read-after.json"
 check "locator-cli read shows the written name" grep -q '"name": *"WIN TEST"' "$RESULTS/cli-read-after.json"
 
+# A port whose open hangs in the driver (Wine's COM1 here) is given up.
+stall_rc=0; stall_start=$SECONDS
+cli read --port COM1 >/dev/null || stall_rc=$?
+stall_seconds=$((SECONDS - stall_start))
+echo "locator-cli read --port COM1: status $stall_rc after $stall_seconds s" >"$RESULTS/cli-stall.txt"
+check "locator-cli read --port COM1 ends with status 3 (no locator) within 10 s" \
+  test "$stall_rc" = 3 -a "$stall_seconds" -lt 10
+
 # The last configuration frame the locator received, and the frame the Linux
 # build encodes from the record read back afterwards.
 frame_matches() { # <record json> <name of the comparison file>

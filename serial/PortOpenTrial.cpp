@@ -14,13 +14,18 @@ namespace {
 struct TrialState
 {
     QMutex mutex;
-    bool finished = false;
-    bool opened = false;
+    OpenTrial result;
     QEventLoop *waiter = nullptr; // cleared by the caller when it stops waiting
 };
 }
 
 bool portOpensWithin(const QString &portName, int timeoutMs)
+{
+    const OpenTrial trial = tryOpenWithin(portName, timeoutMs);
+    return trial.finished && trial.opened;
+}
+
+OpenTrial tryOpenWithin(const QString &portName, int timeoutMs)
 {
     auto state = std::make_shared<TrialState>();
     QEventLoop loop;
@@ -28,12 +33,15 @@ bool portOpensWithin(const QString &portName, int timeoutMs)
 
     QThread *trial = QThread::create([state, portName] {
         QSerialPort port(portName);
-        const bool opened = port.open(QIODevice::ReadWrite);
-        if (opened)
+        OpenTrial result;
+        result.finished = true;
+        result.opened = port.open(QIODevice::ReadWrite);
+        result.error = port.error();
+        result.errorString = port.errorString();
+        if (result.opened)
             port.close();
         QMutexLocker lock(&state->mutex);
-        state->finished = true;
-        state->opened = opened;
+        state->result = result;
         if (state->waiter)
             QMetaObject::invokeMethod(state->waiter, "quit", Qt::QueuedConnection);
     });
@@ -50,15 +58,15 @@ bool portOpensWithin(const QString &portName, int timeoutMs)
     for (;;) {
         {
             QMutexLocker lock(&state->mutex);
-            if (state->finished || !deadline.isActive()) {
+            if (state->result.finished || !deadline.isActive()) {
                 state->waiter = nullptr;
-                return state->finished && state->opened;
+                return state->result;
             }
         }
         if (loop.exec() < 0) { // the application is quitting
             QMutexLocker lock(&state->mutex);
             state->waiter = nullptr;
-            return state->finished && state->opened;
+            return state->result;
         }
     }
 }

@@ -24,6 +24,8 @@ struct CliRun
 class CliProcess
 {
 public:
+    // stdout goes to this file instead of being collected (before start()).
+    void sendOutputTo(const QString &path) { m_process.setStandardOutputFile(path); }
     void start(const QStringList &arguments);
     // True once stderr holds text (or the child has ended: false then).
     bool waitForErr(const QString &text, int timeoutMs);

@@ -7,6 +7,7 @@
 
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QSerialPort>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -97,6 +98,10 @@ private slots:
     void readPrintsTheRecord();
     void writeKeepsFieldsNotGiven_data();
     void writeKeepsFieldsNotGiven();
+    void writeChangesOnlyTheGivenBits_data();
+    void writeChangesOnlyTheGivenBits();
+    void readBackComparesEveryBit_data();
+    void readBackComparesEveryBit();
     void refusedValuesSendNothing_data();
     void refusedValuesSendNothing();
     void exitStatus_data();
@@ -104,6 +109,13 @@ private slots:
     void passwordCommands_data();
     void passwordCommands();
     void passwordsStayOutOfTraces();
+    void portThatCannotBeOpened_data();
+    void portThatCannotBeOpened();
+    void outputThatCannotBeWritten_data();
+    void ambiguousOrOversizedInput_data();
+    void ambiguousOrOversizedInput();
+    void controlCharactersFromTheLocatorAreEscaped();
+    void outputThatCannotBeWritten();
 
 private:
     QStringList onSim(const QStringList &arguments) const
@@ -348,6 +360,113 @@ void TestCli::writeKeepsFieldsNotGiven()
     QCOMPARE(framedMmsis(*m_sim).size(), 1);
 }
 
+// Record bytes of the example with the bytes from record index `at` replaced.
+static QByteArray exampleBytesWith(int at, const char *hex)
+{
+    QByteArray bytes = recordBytes(exampleRecord());
+    const QByteArray replacement = QByteArray::fromHex(hex);
+    bytes.replace(at, replacement.size(), replacement);
+    return bytes;
+}
+
+void TestCli::writeChangesOnlyTheGivenBits_data()
+{
+    QTest::addColumn<QByteArray>("stored");
+    QTest::addColumn<QStringList>("options");
+    QTest::addColumn<QByteArray>("json");
+    QTest::addColumn<QByteArray>("expected");
+
+    // Record indexes: txTimer 0, mmsi 1, name 5, vendor word 25, vendor id 28,
+    // call sign 32, dimensions 38.
+    const char *name02 = "4e45542030322020202020202020202020202020";
+    QTest::newRow("erased unit: MMSI word FF FF FF FF")
+        << exampleBytesWith(1, "ffffffff") << QStringList{"--name", "NET 02"} << QByteArray()
+        << exampleBytesWith(1, "ffffffff").replace(5, 20, QByteArray::fromHex(name02));
+    QTest::newRow("MMSI word 00 00 00 80")
+        << exampleBytesWith(1, "00000080") << QStringList{"--tx-timer", "2"} << QByteArray()
+        << exampleBytesWith(1, "00000080").replace(0, 1, "\x02");
+    const QByteArray dimC7 = QByteArray::fromHex("00a0a1c3");
+    QTest::newRow("call sign with a space inside: AB CD")
+        << exampleBytesWith(32, "20480ca01000") << QStringList{"--dim-c", "7"} << QByteArray()
+        << exampleBytesWith(32, "20480ca01000").replace(38, 4, dimC7);
+    QTest::newRow("call sign padded with @, from a file")
+        << exampleBytesWith(32, "000000801000") << QStringList{} << QByteArray(R"({"dimC": 7})")
+        << exampleBytesWith(32, "000000801000").replace(38, 4, dimC7);
+    QTest::newRow("vendor id with a leading space, unused bits set")
+        << exampleBytesWith(28, "4200fe") << QStringList{"--name", "NET 02"} << QByteArray()
+        << exampleBytesWith(28, "4200fe").replace(5, 20, QByteArray::fromHex(name02));
+    QTest::newRow("model code shares its byte with the serial number")
+        << exampleBytesWith(25, "ffffff") << QStringList{"--vendor-mode", "2"} << QByteArray()
+        << exampleBytesWith(25, "ffff2f");
+}
+
+// Whatever the locator holds beyond the fields given goes back to it bit for
+// bit, even what the record's fields cannot show.
+void TestCli::writeChangesOnlyTheGivenBits()
+{
+    QFETCH(QByteArray, stored);
+    QFETCH(QStringList, options);
+    QFETCH(QByteArray, json);
+    QFETCH(QByteArray, expected);
+
+    if (!json.isEmpty()) {
+        QFile file(m_dir.filePath("bits.json"));
+        QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(json);
+        file.close();
+        options << "--from" << file.fileName();
+    }
+    m_sim->setStoredRecordBytes(stored);
+    const CliRun run = runCli(onSim(QStringList{"write", "--password", "111111"} + options));
+    QVERIFY2(run.exitCode == 0, qPrintable(run.err));
+    QCOMPARE(m_sim->storedRecordBytes().toHex(), expected.toHex());
+}
+
+void TestCli::readBackComparesEveryBit_data()
+{
+    QTest::addColumn<QStringList>("options");
+    QTest::addColumn<int>("at");           // record index the locator changes after the write
+    QTest::addColumn<QByteArray>("bytes"); // to what
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<QString>("said");
+
+    const QStringList name{"--name", "NET 02"};
+    QTest::newRow("unused call-sign bits set")
+        << name << 37 << QByteArray::fromHex("fc") << 6 << "bits outside every field";
+    QTest::newRow("call sign AB stored as AB@@@@@, which reads the same")
+        << QStringList{"--call-sign", "AB"} << 32 << QByteArray::fromHex("000000801000") << 6
+        << "callSign in other bytes than were sent";
+    QTest::newRow("battery level moved: not compared when not given")
+        << name << 25 << QByteArray::fromHex("63") << 0 << "wrote and verified";
+    QTest::newRow("battery level moved: compared when given")
+        << QStringList{"--vendor-num", "100"} << 25 << QByteArray::fromHex("63") << 6 << "vendorNum \"99\"";
+}
+
+// The read-back must hold every bit that was sent, not only what decodes
+// to the same values; only the battery level the locator reports may move.
+void TestCli::readBackComparesEveryBit()
+{
+    QFETCH(QStringList, options);
+    QFETCH(int, at);
+    QFETCH(QByteArray, bytes);
+    QFETCH(int, exitCode);
+    QFETCH(QString, said);
+
+    // Changed between the write and the read-back, as the locator stores it.
+    bool framed = false;
+    connect(m_sim, &SimulatedLocator::requestReceived, this, [&](const QByteArray &request) {
+        if (request.startsWith("\x55\x40")) {
+            framed = true;
+        } else if (framed && request == QByteArray::fromHex("5140")) {
+            m_sim->setStoredRecordBytes(m_sim->storedRecordBytes().replace(at, bytes.size(), bytes));
+            framed = false;
+        }
+    });
+    const CliRun run = runCli(onSim(QStringList{"write", "--password", "111111"} + options));
+    QCOMPARE(run.exitCode, exitCode);
+    QVERIFY2(run.err.contains(said), qPrintable(run.err));
+}
+
 void TestCli::refusedValuesSendNothing_data()
 {
     QTest::addColumn<QStringList>("options");
@@ -526,6 +645,136 @@ void TestCli::passwordsStayOutOfTraces()
     QVERIFY2(all.contains("5140"), "the exchanges were traced");
     QVERIFY(!all.contains("987654"));
     QVERIFY(!all.contains("393837363534", Qt::CaseInsensitive));
+}
+
+void TestCli::portThatCannotBeOpened_data()
+{
+    QTest::addColumn<bool>("held");
+    QTest::addColumn<QStringList>("said");
+    QTest::newRow("held by another program")
+        << true << QStringList{"in use by another program", "Close the program that holds the port"};
+    QTest::newRow("no such device")
+        << false << QStringList{"/dev/pts/no-such-port: no such device", "plugged in"};
+}
+
+// The reason a port cannot be used, and what to do about it.
+void TestCli::portThatCannotBeOpened()
+{
+    QFETCH(bool, held);
+    QFETCH(QStringList, said);
+
+    QSerialPort holder;
+    holder.setPortName(m_sim->devicePath());
+    if (held)
+        QVERIFY(holder.open(QIODevice::ReadWrite));
+    const QString port = held ? m_sim->devicePath() : QStringLiteral("/dev/pts/no-such-port");
+    // produce would otherwise wait for a locator for ever.
+    for (const QStringList &arguments : {QStringList{"read", "--port", port},
+                                         QStringList{"produce", "--port", port, "--first-mmsi", "412000001",
+                                                     "--count", "1", "--log", m_dir.filePath("line.csv")}}) {
+        const CliRun run = runCli(arguments, 20000);
+        QVERIFY2(run.finished, qPrintable(arguments.first() + " still waits"));
+        QCOMPARE(run.exitCode, 3);
+        for (const QString &text : said)
+            QVERIFY2(run.err.contains(text), qPrintable(text + " missing from: " + run.err));
+    }
+    QVERIFY(m_sim->requests().isEmpty());
+}
+
+void TestCli::outputThatCannotBeWritten_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::newRow("encode") << QStringList{"encode"};
+    QTest::newRow("decode") << QStringList{"decode", kFrameExample};
+    QTest::newRow("read --json") << QStringList{"read", "--password", "111111", "--json"};
+    QTest::newRow("help") << QStringList{"help", "write"};
+}
+
+// A full disk: the command must not end as if its output had been saved.
+void TestCli::outputThatCannotBeWritten()
+{
+    QFETCH(QStringList, arguments);
+    if (arguments.first() == QLatin1String("read"))
+        arguments = onSim(arguments);
+    CliProcess process;
+    process.sendOutputTo(QStringLiteral("/dev/full"));
+    process.start(arguments);
+    const CliRun run = process.finish(60000);
+    QCOMPARE(run.exitCode, 1);
+    QVERIFY2(run.err.contains("could not be written to stdout"), qPrintable(run.err));
+}
+
+void TestCli::ambiguousOrOversizedInput_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QByteArray>("json"); // written to a file given with --from
+    QTest::addColumn<QString>("said");
+
+    const QStringList write{"write", "--password", "111111"};
+    QTest::newRow("option given twice") << write + QStringList{"--name", "A", "--name", "B"}
+                                        << QByteArray() << "--name is given more than once";
+    QTest::newRow("flag given twice") << QStringList{"read", "--json", "--json"} << QByteArray()
+                                      << "--json is given more than once";
+    QTest::newRow("JSON key given twice") << write << QByteArray(R"({"name": "A", "dimA": 1, "name": "B"})")
+                                          << "key \"name\" occurs more than once";
+    QTest::newRow("JSON key given twice, once escaped")
+        << write << QByteArray(R"({"mmsi": 1, "m\u006dsi": 2})") << "key \"mmsi\" occurs more than once";
+    QTest::newRow("a key of an inner object is no repeat")
+        << write << QByteArray(R"({"name": "A", "x": {"name": "B"}})") << "unknown key \"x\"";
+    QTest::newRow("empty port") << QStringList{"read", "--port", ""} << QByteArray() << "--port is empty";
+    QTest::newRow("endless file") << write + QStringList{"--from", "/dev/zero"} << QByteArray()
+                                  << "larger than 1 MiB";
+    QTest::newRow("file over 1 MiB")
+        << write << QByteArray(R"({"name": "A"})") + QByteArray(1024 * 1024, ' ') << "larger than 1 MiB";
+    QTest::newRow("decode: long input") << QStringList{"decode", "2540" + QString(4000, '0')}
+                                        << QByteArray() << "2002 bytes long";
+}
+
+void TestCli::ambiguousOrOversizedInput()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(QByteArray, json);
+    QFETCH(QString, said);
+
+    if (!json.isEmpty()) {
+        QFile file(m_dir.filePath("input.json"));
+        QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(json);
+        file.close();
+        arguments << "--from" << file.fileName();
+    }
+    if (arguments.first() != QLatin1String("decode") && !arguments.contains("--port"))
+        arguments = onSim(arguments);
+    const CliRun run = runCli(arguments);
+    QCOMPARE(run.exitCode, 2);
+    QVERIFY2(run.err.contains(said), qPrintable(run.err));
+    QVERIFY(run.out.isEmpty());
+    QVERIFY(m_sim->requests().isEmpty());
+}
+
+// A name is whatever bytes the locator holds: printed for people, its
+// control characters are shown escaped, never sent to the terminal.
+void TestCli::controlCharactersFromTheLocatorAreEscaped()
+{
+    const QByteArray name = QByteArray::fromHex("1b5d303b5807") + "A" + QByteArray::fromHex("9b7f")
+        + QByteArray(11, ' ');
+    m_sim->setStoredRecordBytes(recordBytes(exampleRecord()).replace(5, 20, name));
+
+    const CliRun text = runCli(onSim({"read", "--password", "111111"}));
+    QCOMPARE(text.exitCode, 0);
+    QCOMPARE(parseText(text.out).value("name"), QStringLiteral("\\x1b]0;X\\x07A\\x9b\\x7f"));
+
+    const CliRun json = runCli(onSim({"read", "--password", "111111", "--json"}));
+    QCOMPARE(json.exitCode, 0);
+    QCOMPARE(parseObject(json.out).value("name").toString(), QString::fromLatin1(name).trimmed());
+
+    for (const CliRun &run : {text, json}) {
+        for (const QChar c : run.out) {
+            const ushort u = c.unicode();
+            QVERIFY2(c == QLatin1Char('\n') || (u >= 0x20 && (u < 0x7F || u >= 0xA0)),
+                     qPrintable(QStringLiteral("raw control character %1").arg(u, 0, 16)));
+        }
+    }
 }
 
 QTEST_GUILESS_MAIN(TestCli)

@@ -10,6 +10,7 @@
 //                       which opening never returns)
 // A row whose port is not named is skipped.
 
+#include "PortOpenProblem.h"
 #include "PortSearch.h"
 #include "PortSource.h"
 #include "Serial.h"
@@ -91,6 +92,7 @@ private slots:
     void missingPortFailsAtOnce();
     void stallingPortIsBoundedAndLoopTurns_data();
     void stallingPortIsBoundedAndLoopTurns();
+    void openCheckOfStallingPortIsBounded();
 };
 
 void TestComPorts::systemListsRegisteredPorts()
@@ -186,6 +188,26 @@ void TestComPorts::stallingPortIsBoundedAndLoopTurns()
     // The window stays responsive: no call blocked the event loop for long.
     QVERIFY2(ticks.longestGapMs() < 500, qPrintable(QString::number(ticks.longestGapMs())));
     QVERIFY(channel.port == nullptr || !channel.port->isOpen());
+}
+
+void TestComPorts::openCheckOfStallingPortIsBounded()
+{
+    const QString stall = envPort("LOCATOR_COM_STALL");
+    const QString good = envPort("LOCATOR_COM_GOOD");
+    if (stall.isEmpty() || good.isEmpty())
+        QSKIP("LOCATOR_COM_STALL and LOCATOR_COM_GOOD are not set");
+    QCOMPARE(tryOpenPort(good).reason, PortOpenReason::Opened);
+    QCOMPARE(tryOpenPort(kMissingPort).reason, PortOpenReason::NoSuchDevice);
+
+    QElapsedTimer clock;
+    clock.start();
+    const PortOpenProblem problem = tryOpenPort(stall);
+    const qint64 elapsed = clock.elapsed();
+    qInfo("open check of %s: %s after %lld ms", qPrintable(stall),
+          qPrintable(openProblemText(problem)), elapsed);
+    // Where the stalling port does open (a machine whose /dev/ttyS0 has no
+    // UART fails at once), the check still has to be quick.
+    QVERIFY2(elapsed < Serial::kOpenTrialMs + 500, qPrintable(QString::number(elapsed)));
 }
 
 QTEST_GUILESS_MAIN(TestComPorts)
