@@ -120,6 +120,20 @@ rm -rf "$E2E"; mkdir -p "$E2E"
 unzip -q "$ZIP" -d "$E2E"
 APP=$E2E/$NAME
 cd "$APP"    # no DLL search path: everything comes from the folder
+# What Explorer shows: the window is a GUI program (no console behind it),
+# the CLI a console one; both carry the version resource and the icon.
+subsystem() { x86_64-w64-mingw32-objdump -p "$1" | sed -n 's/^Subsystem.*(\(.*\))/\1/p'; }
+has_resources() { # <exe>
+  local strings; strings=$(strings -el "$1")
+  grep -qx "Locator Writer" <<<"$strings" && grep -qx "$VERSION" <<<"$strings" \
+    && grep -q "^Copyright" <<<"$strings" \
+    && x86_64-w64-mingw32-objdump -h "$1" | grep -q "\.rsrc"
+}
+check "locator-writer.exe is a Windows GUI program" test "$(subsystem locator-writer.exe)" = "Windows GUI"
+check "locator-cli.exe is a console program" test "$(subsystem locator-cli.exe)" = "Windows CUI"
+check "both programs carry product name, version and copyright" \
+  eval 'has_resources locator-writer.exe && has_resources locator-cli.exe'
+
 cli() { timeout 60 "$WINE" ./locator-cli.exe "$@" 2>>"$RESULTS/cli-stderr.txt" | tr -d '\r'; }
 
 cli ports >"$RESULTS/cli-ports.txt" || true
@@ -138,6 +152,11 @@ check "locator-cli write ends with status 0" test "$write_rc" = 0
 cli read --json >"$RESULTS/cli-read-after.json" || true
 check "locator-cli read shows the written MMSI" grep -q '"mmsi": *412999001' "$RESULTS/cli-read-after.json"
 check "locator-cli read shows the written name" grep -q '"name": *"WIN TEST"' "$RESULTS/cli-read-after.json"
+
+# Non-ASCII text (the port layer's Chinese traces) arrives as intact UTF-8.
+timeout 60 "$WINE" ./locator-cli.exe read --port COM5 --verbose >/dev/null 2>"$RESULTS/cli-verbose.txt" || true
+check "locator-cli --verbose prints the Chinese traces as UTF-8" \
+  grep -q "连接设备端口COM5" "$RESULTS/cli-verbose.txt"
 
 # A port whose open hangs in the driver (Wine's COM1 here) is given up.
 stall_rc=0; stall_start=$SECONDS
