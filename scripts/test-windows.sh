@@ -40,10 +40,13 @@ SETUP=$ROOT/dist/$NAME-setup.exe
 [ -f "$ZIP" ] && [ -f "$SETUP" ] || die "missing $ZIP or $SETUP: run scripts/build-windows.sh first"
 QT=${LOCATOR_QT_MINGW:-$ROOT/.toolchains/qt5-mingw}
 
+# The Linux build's simulated locator, and its CLI to encode frames with.
 SIM=$ROOT/build/bin/locator-sim
-if [ ! -x "$SIM" ]; then
-  step "building the simulated locator (Linux)"
-  cmake -S "$ROOT" -B "$ROOT/build" >/dev/null && cmake --build "$ROOT/build" -j2 --target locator-sim >/dev/null
+if [ ! -x "$SIM" ] || [ ! -x "$ROOT/build/bin/locator-cli" ]; then
+  step "building the simulated locator and locator-cli (Linux)"
+  { cmake -S "$ROOT" -B "$ROOT/build" >/dev/null \
+    && cmake --build "$ROOT/build" -j2 --target locator-sim locator-cli >/dev/null; } \
+    || die "could not build the Linux locator-sim and locator-cli"
 fi
 
 rm -rf "$RESULTS"; mkdir -p "$RESULTS"
