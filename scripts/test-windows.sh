@@ -5,7 +5,9 @@
 #
 #  1. Every test program CTest knows in build-win, under Wine (offscreen).
 #     Simulated locators on pseudo-terminals are presented as COM ports:
-#     COM5 answers, COM6 is silent, COM1 is Wine's default (/dev/ttyS0).
+#     COM5 answers, COM6 is silent, COM1 is Wine's default (/dev/ttyS0); these
+#     are listed. COM7 to COM9 carry the faults of tests/windows (a late, a
+#     wrong and a vanishing locator) and open by name only.
 #  2. The unpacked zip: locator-cli.exe lists the ports, reads and writes the
 #     simulated locator by searching them; the frame the locator received is
 #     compared byte for byte with the one the Linux build encodes.
@@ -78,18 +80,23 @@ pids+=($!)
 sleep 1
 
 # --- Simulated locators as COM ports ------------------------------------------
-start_sim() { # <com number> <log name> [sim options...]
-  local com=$1 log=$2; shift 2
+start_sim() { # <com number> <listed|unlisted> <log name> [sim options...]
+  local com=$1 listed=$2 log=$3; shift 3
   "$SIM" "$@" >"$RESULTS/$log.out" 2>"$RESULTS/$log.log" &
   pids+=($!)
   local pty="" i
   for i in $(seq 50); do pty=$(head -1 "$RESULTS/$log.out" 2>/dev/null || true); [ -n "$pty" ] && break; sleep 0.1; done
   [ -n "$pty" ] || die "the simulated locator ($log) did not start"
   ln -sfn "$pty" "$WINEPREFIX/dosdevices/com$com"
+  # Unlisted ports open by name only, so the port search never meets them.
+  [ "$listed" = listed ] || return 0
   "$WINE" reg add 'HKLM\HARDWARE\DEVICEMAP\SERIALCOMM' /v "\\Device\\Serial$((com - 1))" /d "COM$com" /f >/dev/null 2>&1
 }
-start_sim 5 sim-good --mmsi 412000123 --name "NET 7" --call-sign BY1234 --battery 87
-start_sim 6 sim-silent --silent
+start_sim 5 listed sim-good --mmsi 412000123 --name "NET 7" --call-sign BY1234 --battery 87
+start_sim 6 listed sim-silent --silent
+start_sim 7 unlisted sim-late --silent-first 1
+start_sim 8 unlisted sim-wrong --wrong-first-byte
+start_sim 9 unlisted sim-vanish --vanish-mid-reply
 "$WINE" reg query 'HKLM\HARDWARE\DEVICEMAP\SERIALCOMM' >"$RESULTS/serialcomm.txt" 2>&1
 grep -q COM5 "$RESULTS/serialcomm.txt" && grep -q COM6 "$RESULTS/serialcomm.txt" \
   || die "the COM ports did not reach the registry: $(cat "$RESULTS/serialcomm.txt")"
@@ -106,6 +113,7 @@ run_test_exe() { # <name>
   QT_QPA_PLATFORM=offscreen QT_PLUGIN_PATH="Z:${QT//\//\\}\\plugins" \
   WINEPATH="Z:${QT//\//\\}\\bin;Z:\\usr\\lib\\gcc\\x86_64-w64-mingw32\\12-posix;Z:\\usr\\x86_64-w64-mingw32\\lib" \
   LOCATOR_COM_GOOD=COM5 LOCATOR_COM_SILENT=COM6 LOCATOR_COM_STALL=COM1 \
+  LOCATOR_COM_LATE=COM7 LOCATOR_COM_WRONG=COM8 LOCATOR_COM_VANISH=COM9 \
     timeout 300 "$WINE" "$exe" -o "$RESULTS/$1.txt,txt" >/dev/null 2>&1 || rc=$?
   grep -E "^(FAIL|QINFO|Totals)" "$RESULTS/$1.txt" 2>/dev/null | sed "s/^/    /"
   echo "    ($1: exit $rc, $((SECONDS - start)) s)"

@@ -5,6 +5,9 @@
 // serial device map and names them here:
 //   LOCATOR_COM_GOOD    a locator that answers
 //   LOCATOR_COM_SILENT  a locator that answers nothing
+//   LOCATOR_COM_LATE    a locator that ignores the first request
+//   LOCATOR_COM_WRONG   a locator whose replies start with an unexpected code
+//   LOCATOR_COM_VANISH  a locator that sends half a reply, then is unplugged
 //   LOCATOR_COM_STALL   a port that stalls the program using it (Wine's COM1
 //                       here: /dev/ttyS0, a UART with nothing behind it, on
 //                       which opening never returns)
@@ -90,6 +93,9 @@ private slots:
     void channelReadsLocator();
     void searchPassesSilentPortAndFindsLocator();
     void missingPortFailsAtOnce();
+    void lateLocatorAnswersResend();
+    void searchPassesWrongLocator();
+    void vanishingLocatorEndsWaitOnce();
     void stallingPortIsBoundedAndLoopTurns_data();
     void stallingPortIsBoundedAndLoopTurns();
     void openCheckOfStallingPortIsBounded();
@@ -158,6 +164,58 @@ void TestComPorts::missingPortFailsAtOnce()
     QVERIFY2(clock.elapsed() < 1000, qPrintable(QString::number(clock.elapsed())));
     QVERIFY(!errors.isEmpty());
     QVERIFY(errors.first().first().toString().contains(kMissingPort));
+}
+
+void TestComPorts::lateLocatorAnswersResend()
+{
+    const QString late = envPort("LOCATOR_COM_LATE");
+    if (late.isEmpty())
+        QSKIP("LOCATOR_COM_LATE is not set");
+    Serial channel;
+    QVERIFY(openOn(channel, late));
+    QElapsedTimer clock;
+    clock.start();
+    channel.sendHex(kVerifyCleared);
+    QCOMPARE(channel.waitReplyRetry(1000, 3), QStringLiteral("950120"));
+    // The first wait stayed silent for its whole second.
+    QVERIFY2(clock.elapsed() >= 950, qPrintable(QString::number(clock.elapsed())));
+}
+
+void TestComPorts::searchPassesWrongLocator()
+{
+    const QString wrong = envPort("LOCATOR_COM_WRONG");
+    const QString good = envPort("LOCATOR_COM_GOOD");
+    if (wrong.isEmpty() || good.isEmpty())
+        QSKIP("LOCATOR_COM_WRONG and LOCATOR_COM_GOOD are not set");
+    PortListScope scope({wrong, good});
+    Serial channel;
+    QCOMPARE(queryDevice(channel, kVerifyCleared, 3, QStringLiteral("95")),
+             QStringLiteral("950120"));
+}
+
+void TestComPorts::vanishingLocatorEndsWaitOnce()
+{
+    const QString vanish = envPort("LOCATOR_COM_VANISH");
+    if (vanish.isEmpty())
+        QSKIP("LOCATOR_COM_VANISH is not set");
+    Serial channel;
+    QSignalSpy errors(&channel, &Serial::serial_error_report_signal);
+    QVERIFY(openOn(channel, vanish));
+    QElapsedTimer clock;
+    clock.start();
+    channel.sendHex(kRead);
+    const QString reply = channel.waitReplyRetry(1000, 3);
+    const qint64 elapsed = clock.elapsed();
+    qInfo("vanishing locator: %lld hex digits after %lld ms, %lld error reports, port open: %d",
+          qint64(reply.size()), elapsed, qint64(errors.size()), int(channel.isPortOpen()));
+    // The first half of the read reply came before the device went. (Wine
+    // reports no error when the pseudo-terminal behind a COM port goes, so
+    // the report itself is proven by the Linux suite only.)
+    QCOMPARE(reply.size(), 44);
+    QVERIFY(reply.startsWith(QStringLiteral("2540")));
+    // At most the three waits of a silent port, and never a storm of reports.
+    QVERIFY2(elapsed < 3 * 1000 + 500, qPrintable(QString::number(elapsed)));
+    QVERIFY(errors.size() <= 1);
 }
 
 void TestComPorts::stallingPortIsBoundedAndLoopTurns_data()
