@@ -4,6 +4,7 @@
 #include "DigitsValidator.h"
 #include "FormResources.h"
 #include "LanguageTexts.h"
+#include "TextRoom.h"
 
 #include <QDebug>
 #include <QRegExp>
@@ -33,6 +34,7 @@ MainWindow::MainWindow(QWidget *parent)
     initFormResources();  // the window icon comes from the compiled-in logo
     ui->setupUi(this);
     installValidators();
+    makeRoomForTexts();
 
     // Ship and cargo type: the item's index is its value.
     for (int type = 0; type <= 255; ++type)
@@ -45,6 +47,15 @@ MainWindow::MainWindow(QWidget *parent)
 MainWindow::~MainWindow()
 {
     delete ui;
+}
+
+void MainWindow::makeRoomForTexts()
+{
+    // The widest text each short field is there to show, in whatever font the
+    // system gives: the largest serial number, six password digits.
+    makeRoomFor(ui->lineEdit_9, QStringLiteral("1048575"));
+    for (QLineEdit *password : {ui->lineEdit_12, ui->lineEdit_13, ui->lineEdit_14, ui->lineEdit_15})
+        makeRoomFor(password, QStringLiteral("000000"));
 }
 
 void MainWindow::installValidators()

@@ -42,6 +42,7 @@ private slots:
 
 private:
     void installValidators();
+    void makeRoomForTexts();
     void updateShipLength();
     void updateShipWidth();
     // Locks or unlocks the controls that could start another action while a

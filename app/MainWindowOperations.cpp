@@ -172,15 +172,16 @@ void MainWindow::on_pushButton_2_clicked()
     }
     ui->progressBar->setValue(100);
     const bool production = ui->checkBox->isChecked();
-    const bool rangeUsedUp = production && record.mmsi >= kLastMmsi;
-    run.report(rangeUsedUp ? OperationTexts::mmsiRangeUsedUp(language)
-                           : text(Message::WriteSucceeded, language));
+    const bool lastMmsi = production && record.mmsi >= kLastMmsi;
+    run.report(text(lastMmsi ? Message::LastMmsiWritten : Message::WriteSucceeded, language));
     if (run.isStopped())
         return;
 
-    // Next locator on the line: the next MMSI (the name follows it).
-    if (production && !rangeUsedUp)
-        ui->lineEdit->setText(QString::number(record.mmsi + 1));
+    // Next locator on the line: the next MMSI (the name follows it). After
+    // the last one the field is emptied, so that the next Write stops at the
+    // empty-MMSI check instead of writing the same MMSI again.
+    if (production)
+        ui->lineEdit->setText(lastMmsi ? QString() : QString::number(record.mmsi + 1));
 }
 
 void MainWindow::on_pushButton_5_clicked()

@@ -42,7 +42,9 @@ QString OperationRun::query(const QString &command, const QString &expectedPrefi
 {
     if (isStopped() || !m_channel)
         return kNoDeviceReply;
-    return queryDevice(*m_channel, command, kAttempts, expectedPrefix);
+    if (m_locatorPort.isEmpty())
+        return queryDevice(*m_channel, command, kAttempts, expectedPrefix, &m_locatorPort);
+    return queryPort(*m_channel, m_locatorPort, command, kAttempts, expectedPrefix);
 }
 
 void OperationRun::report(const LanguageTexts::MessageText &message)

@@ -42,8 +42,10 @@ public:
     OperationRun &operator=(const OperationRun &) = delete;
 
     // queryDevice over the run's channel, 3 attempts: the reply whose first
-    // byte is expectedPrefix, or "FALSE". Once the run has stopped, "FALSE"
-    // without sending anything.
+    // byte is expectedPrefix, or "FALSE". The first request that is answered
+    // fixes the port: later requests of the run go to that port only, so
+    // that data never reaches a unit other than the one that accepted the
+    // password. Once the run has stopped, "FALSE" without sending anything.
     QString query(const QString &command, const QString &expectedPrefix);
 
     // Shows the box unless the run has stopped; returns when it is closed.
@@ -71,6 +73,7 @@ private:
     QPointer<QWidget> m_window;
     ControlsSwitch m_setControlsEnabled;
     std::unique_ptr<Serial> m_channel;
+    QString m_locatorPort;          // where the run's first answer came from
     QTimer *m_cutter = nullptr;     // keeps any further wait of the channel short once stopped
     bool m_closeHeld = false;
     bool m_quitHeld = false;

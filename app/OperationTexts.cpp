@@ -49,16 +49,4 @@ LanguageTexts::MessageText outOfRange(const FieldProblem &problem, quint8 langua
     return {title, QStringLiteral("%1 must be %2 to %3%4!").arg(name, low, high, unit)};
 }
 
-LanguageTexts::MessageText mmsiRangeUsedUp(quint8 language)
-{
-    // The success box of the write, told that no further MMSI follows.
-    LanguageTexts::MessageText message =
-        LanguageTexts::messageText(LanguageTexts::Message::WriteSucceeded, language);
-    message.text += language == LanguageTexts::Chinese
-        ? QStringLiteral("\nMMSI已用完：999999999是最后一个MMSI，MMSI未递增。")
-        : QStringLiteral("\nThe MMSI range is used up: 999999999 is the last MMSI, "
-                         "the MMSI was not advanced.");
-    return message;
-}
-
 } // namespace OperationTexts

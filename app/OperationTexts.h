@@ -6,17 +6,12 @@
 #include <QtGlobal>
 
 // Messages of the device operations that go beyond the window's own text
-// table: a value of the form that cannot travel to the locator, and the end
-// of the MMSI range in production mode. A language is the window's flag: 0
+// table: a value of the form that cannot travel to the locator. A language is the window's flag: 0
 // selects Chinese, any other value English.
 namespace OperationTexts {
 
 // Write refuses a record whose field lies outside its range: the box names
 // the field and the range ("ERROR" / "出错", like the empty-MMSI check).
 LanguageTexts::MessageText outOfRange(const FieldProblem &problem, quint8 language);
-
-// Write in production mode of the last MMSI there is: the write succeeded,
-// and the MMSI is not advanced beyond the range.
-LanguageTexts::MessageText mmsiRangeUsedUp(quint8 language);
 
 } // namespace OperationTexts

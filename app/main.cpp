@@ -1,3 +1,4 @@
+#include "HighDpi.h"
 #include "MainWindow.h"
 #include "ProgramInfo.h"
 
@@ -10,6 +11,7 @@ int main(int argc, char *argv[])
     // A deployed copy carries Qt's platform and serial-port plug-ins in a
     // folder beside it; the path must be known before the application exists.
     QCoreApplication::addLibraryPath(QStringLiteral("./plugins"));
+    enableHighDpiScaling();
     QApplication application(argc, argv);
     QCoreApplication::setApplicationVersion(QStringLiteral(LOCATOR_VERSION));
     MainWindow window;

@@ -30,32 +30,42 @@ QStringList scanPorts(Serial &channel)
     return channel.portNames;
 }
 
-QString queryDevice(Serial &channel, const QString &command, quint8 attempts,
-                    const QString &expectedPrefix)
+QString queryPort(Serial &channel, const QString &portName, const QString &command,
+                  quint8 attempts, const QString &expectedPrefix)
 {
+    // A port that will not open (absent, held by another program) costs nothing.
+    if (!channel.openPort(portName, kBaudRate, QSerialPort::Data8, QSerialPort::NoParity,
+                          QSerialPort::OneStop, QSerialPort::NoFlowControl))
+        return kNoDeviceReply;
+    qDebug().noquote() << QStringLiteral("连接设备端口") + portName;
+    // Traces carry the command with its password digits masked.
+    qDebug().noquote() << "send" << redactCommand(command);
+    channel.sendHex(command);
+    const QString answer = channel.waitReplyRetry(kReplyTimeoutMs, attempts);
+    qDebug().noquote() << "reply" << answer;
+    if (channel.port && channel.port->isOpen())
+        channel.port->close();
+    // Only the first byte says whether this port holds the locator.
+    if (!answer.isEmpty() && answer.left(2) == expectedPrefix)
+        return answer;
+    return kNoDeviceReply;
+}
+
+QString queryDevice(Serial &channel, const QString &command, quint8 attempts,
+                    const QString &expectedPrefix, QString *answeredPort)
+{
+    if (answeredPort)
+        answeredPort->clear();
     const QStringList names = scanPorts(channel);
     channel.portNames = names;
     qDebug() << names;
-    if (names.isEmpty())
-        return kNoDeviceReply;
-
-    // Traces carry the command with its password digits masked.
-    const QString traced = redactCommand(command);
     for (const QString &name : names) {
-        // A port that will not open (absent, held by another program) costs nothing.
-        if (!channel.openPort(name, kBaudRate, QSerialPort::Data8, QSerialPort::NoParity,
-                              QSerialPort::OneStop, QSerialPort::NoFlowControl))
-            continue;
-        qDebug().noquote() << QStringLiteral("连接设备端口") + name;
-        qDebug().noquote() << "send" << traced;
-        channel.sendHex(command);
-        const QString answer = channel.waitReplyRetry(kReplyTimeoutMs, attempts);
-        qDebug().noquote() << "reply" << answer;
-        if (channel.port && channel.port->isOpen())
-            channel.port->close();
-        // Only the first byte says whether this port holds the locator.
-        if (!answer.isEmpty() && answer.left(2) == expectedPrefix)
+        const QString answer = queryPort(channel, name, command, attempts, expectedPrefix);
+        if (answer != kNoDeviceReply) {
+            if (answeredPort)
+                *answeredPort = name;
             return answer;
+        }
     }
     return kNoDeviceReply;
 }

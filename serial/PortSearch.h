@@ -10,8 +10,15 @@ QStringList scanPorts(Serial &channel);
 
 // Sends the command on every port in turn and returns the first reply whose
 // first two hex digits equal expectedPrefix, whole, or "FALSE". No port is
-// left open when it returns.
+// left open when it returns. answeredPort, when given, receives the name of
+// the port that gave the reply (empty with "FALSE").
 QString queryDevice(Serial &channel, const QString &command, quint8 attempts,
-                    const QString &expectedPrefix);
+                    const QString &expectedPrefix, QString *answeredPort = nullptr);
+
+// Like queryDevice, on the one named port only: an operation whose first
+// request found the locator sends its later requests there, so that they
+// reach the unit that accepted its password and no other.
+QString queryPort(Serial &channel, const QString &portName, const QString &command,
+                  quint8 attempts, const QString &expectedPrefix);
 
 inline const QString kNoDeviceReply = QStringLiteral("FALSE");

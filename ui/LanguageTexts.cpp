@@ -82,6 +82,9 @@ MessageText chineseMessage(Message message)
     case Message::MmsiMissing: return {QStringLiteral("出错"), QStringLiteral("MMSI不能为空！！！")};
     case Message::WriteFailed: return {fail, QStringLiteral("写入数据失败！")};
     case Message::WriteSucceeded: return {success, QStringLiteral("写入数据成功！")};
+    case Message::LastMmsiWritten:
+        return {success, QStringLiteral("写入数据成功！\n这是最后一个MMSI：MMSI栏已清空，"
+                                        "请为下一个网位仪输入新的MMSI。")};
     case Message::NewPasswordsDiffer: return {QStringLiteral("错误"), QStringLiteral("两次输入的新密码不一致!")};
     case Message::WrongOldPassword: return {fail, QStringLiteral("原密码错误！")};
     case Message::PasswordCleared: return {success, QStringLiteral("清空密码成功！")};
@@ -102,6 +105,9 @@ MessageText englishMessage(Message message)
     case Message::MmsiMissing: return {QStringLiteral("ERROR"), QStringLiteral("Please input the MMSI！！！")};
     case Message::WriteFailed: return {fail, QStringLiteral("Failed to write data!")};
     case Message::WriteSucceeded: return {success, QStringLiteral("Write the data successfully!")};
+    case Message::LastMmsiWritten:
+        return {success, QStringLiteral("Write the data successfully!\nThat was the last MMSI: the "
+                                        "MMSI field is now empty. Type a new MMSI for the next locator.")};
     case Message::NewPasswordsDiffer: return {fail, QStringLiteral("The PSW1 not the same as PSW2 !")};
     case Message::WrongOldPassword: return {fail, QStringLiteral("Error Password!")};
     case Message::PasswordCleared: return {success, QStringLiteral("Clear the password successfully!")};

@@ -60,6 +60,7 @@ enum class Message {
     MmsiMissing,         // write: the MMSI field is empty
     WriteFailed,         // no port answered the configuration frame
     WriteSucceeded,
+    LastMmsiWritten,     // production mode: the write of the last MMSI there is succeeded
     NewPasswordsDiffer,  // set password: the new password and its repetition differ
     WrongOldPassword,    // set or clear password: the locator refused the old password
     PasswordCleared,

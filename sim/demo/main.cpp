@@ -2,6 +2,7 @@
 // operation without hardware: the port search sees only the simulator's
 // pseudo-terminal. The locator starts without a password (an empty password
 // field is accepted) and with a realistic record.
+#include "HighDpi.h"
 #include "MainWindow.h"
 
 #include "Commands.h"
@@ -38,6 +39,7 @@ ConfigRecord demoRecord()
 int main(int argc, char *argv[])
 {
     QCoreApplication::addLibraryPath(QStringLiteral("./plugins"));
+    enableHighDpiScaling();
     QApplication app(argc, argv);
 
     SimulatedLocator locator;

@@ -7,6 +7,8 @@
 #include <QGroupBox>
 #include <QLineEdit>
 #include <QStringList>
+#include <QStyle>
+#include <QStyleOptionFrame>
 #include <QWidget>
 
 // Reaching into the real window by object name, as the window tests do.
@@ -55,4 +57,31 @@ inline QStringList formState(const QWidget *window)
                 + QString::number(formChild<QComboBox>(window, name)->currentIndex());
     state << QStringLiteral("checkBox=%1").arg(formChild<QCheckBox>(window, "checkBox")->isChecked());
     return state;
+}
+
+// The width a line edit has for drawing its text, as the style lays it out:
+// the contents rectangle inside the frame, less the text margins and the
+// two pixels the line edit keeps clear on either side.
+inline int lineEditTextRoom(const QLineEdit *edit)
+{
+    QStyleOptionFrame option;
+    option.initFrom(edit);
+    option.rect = edit->rect();
+    option.lineWidth = edit->hasFrame()
+        ? edit->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &option, edit) : 0;
+    option.midLineWidth = 0;
+    option.state |= QStyle::State_Sunken;
+    const QRect contents = edit->style()->subElementRect(QStyle::SE_LineEditContents, &option, edit);
+    const QMargins margins = edit->textMargins();
+    return contents.width() - margins.left() - margins.right() - 2 * 2;
+}
+
+// What a line edit shows of its text: the text itself, or one password
+// character for each of its characters.
+inline QString lineEditShownText(const QLineEdit *edit, const QString &text)
+{
+    if (edit->echoMode() != QLineEdit::Password)
+        return text;
+    const QChar mask(edit->style()->styleHint(QStyle::SH_LineEdit_PasswordCharacter, nullptr, edit));
+    return QString(text.size(), mask);
 }

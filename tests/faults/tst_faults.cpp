@@ -5,6 +5,7 @@
 #include "MainWindow.h"
 #include "ExampleRecord.h"
 #include "FormProbe.h"
+#include "HangCeiling.h"
 #include "SimPorts.h"
 #include "MessageBoxCloser.h"
 
@@ -32,7 +33,7 @@ namespace {
 const QString kPassword = QStringLiteral("246810");
 const QString kNewPassword = QStringLiteral("135790");
 // The slowest row (a silent locator, three waits of 1 s) takes about 3 s.
-constexpr int kHangLimitMs = 20000;
+constexpr int kHangLimitMs = hangCeilingMs(20000);
 
 enum class Fault {
     Silent,          // answers nothing

@@ -3,6 +3,7 @@
 #include "MainWindow.h"
 #include "ExampleRecord.h"
 #include "FormProbe.h"
+#include "HangCeiling.h"
 #include "SimPorts.h"
 #include "MessageBoxCloser.h"
 
@@ -111,9 +112,11 @@ private slots:
     void failuresLeaveFormUnchanged();
     void unexpectedStatus_data();
     void unexpectedStatus();
+    void laterRequestGoesToTheUnitThatAnswered_data();
+    void laterRequestGoesToTheUnitThatAnswered();
     void productionModeAdvancesMmsi();
-    void lastMmsiIsNotAdvanced_data();
-    void lastMmsiIsNotAdvanced();
+    void lastMmsiIsWrittenOnce_data();
+    void lastMmsiIsWrittenOnce();
     void refusedBeforeAnythingIsSent_data();
     void refusedBeforeAnythingIsSent();
     void passwordChanges_data();
@@ -450,6 +453,65 @@ void TestOperations::unexpectedStatus()
     verifyControlsEnabled();
 }
 
+void TestOperations::laterRequestGoesToTheUnitThatAnswered_data()
+{
+    QTest::addColumn<QString>("operation");
+    QTest::addColumn<bool>("unitStaysThere");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("write") << "write" << true << "Write the data successfully!";
+    QTest::newRow("read") << "read" << true << "Read the data successfully!";
+    QTest::newRow("write, unit gone quiet") << "write" << false << "Failed to write data!";
+    QTest::newRow("read, unit gone quiet") << "read" << false << "Failed to read data!";
+}
+
+void TestOperations::laterRequestGoesToTheUnitThatAnswered()
+{
+    QFETCH(QString, operation);
+    QFETCH(bool, unitStaysThere);
+    QFETCH(QString, text);
+
+    // Two locators. The one on the earlier port is busy (held by another
+    // program) while the password is proved on the later one, which alone
+    // knows the typed password, and free again for the data request.
+    auto other = startedLocator({}, QStringLiteral("654321"));
+    QVERIFY(other);
+    other->setRecord(shortRecord());
+    auto holder = std::make_unique<QSerialPort>(other->devicePath());
+    QVERIFY(holder->open(QIODevice::ReadWrite));
+    sim->setPassword(QStringLiteral("123456"));
+    sim->setRecord(exampleRecord());
+    SimFaults quiet;
+    quiet.silent = true;
+    QObject scope;
+    connect(sim.get(), &SimulatedLocator::requestReceived, &scope, [&](const QByteArray &request) {
+        holder.reset();
+        if (!unitStaysThere && request.at(0) != char(0x59))
+            sim->setFaults(quiet);  // silent from the data request on
+    });
+    PortListScope ports({other->devicePath(), sim->devicePath()});
+
+    edit("lineEdit_15")->setText(QStringLiteral("123456"));
+    if (operation == QLatin1String("write"))
+        showInForm(extremeRecord());
+    const QStringList before = formState();
+    MessageBoxCloser closer;
+    press(operation);
+
+    QCOMPARE(closer.boxes.size(), 1);
+    QCOMPARE(closer.boxes[0].text, text);
+    QVERIFY(!holder);
+    // The unit that never accepted the password got nothing after the search.
+    QVERIFY2(other->requests().isEmpty(), qPrintable(hexOf(other->requests().value(0))));
+    QCOMPARE(other->record(), shortRecord());
+    if (operation == QLatin1String("write"))
+        QCOMPARE(sim->record(), unitStaysThere ? extremeRecord() : exampleRecord());
+    else if (unitStaysThere)
+        QCOMPARE(edit("lineEdit")->text(), QStringLiteral("412345678"));
+    else
+        QCOMPARE(formState(), before);
+    verifyControlsEnabled();
+}
+
 void TestOperations::productionModeAdvancesMmsi()
 {
     showInForm(exampleRecord());
@@ -482,38 +544,59 @@ void TestOperations::productionModeAdvancesMmsi()
     QCOMPARE(edit("lineEdit_2")->text(), QStringLiteral("412345680"));
 }
 
-void TestOperations::lastMmsiIsNotAdvanced_data()
+void TestOperations::lastMmsiIsWrittenOnce_data()
 {
     QTest::addColumn<bool>("chinese");
     QTest::addColumn<QString>("title");
     QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("emptyMmsiText");
     QTest::newRow("English")
         << false << "Success"
-        << "Write the data successfully!\nThe MMSI range is used up: 999999999 is the last MMSI, "
-           "the MMSI was not advanced.";
+        << "Write the data successfully!\nThat was the last MMSI: the MMSI field is now empty. "
+           "Type a new MMSI for the next locator."
+        << "Please input the MMSI！！！";
     QTest::newRow("Chinese")
-        << true << "成功" << "写入数据成功！\nMMSI已用完：999999999是最后一个MMSI，MMSI未递增。";
+        << true << "成功"
+        << "写入数据成功！\n这是最后一个MMSI：MMSI栏已清空，请为下一个网位仪输入新的MMSI。"
+        << "MMSI不能为空！！！";
 }
 
-void TestOperations::lastMmsiIsNotAdvanced()
+void TestOperations::lastMmsiIsWrittenOnce()
 {
     QFETCH(bool, chinese);
     QFETCH(QString, title);
     QFETCH(QString, text);
+    QFETCH(QString, emptyMmsiText);
     if (chinese)
         setChinese();
     child<QCheckBox>("checkBox")->setChecked(true);
     edit("lineEdit")->setText(QStringLiteral("999999999"));
-    MessageBoxCloser closer;
+    QString mmsiAtBox;
+    MessageBoxCloser closer([&] { mmsiAtBox = edit("lineEdit")->text(); });
     press(QStringLiteral("write"));
 
     QCOMPARE(closer.boxes.size(), 1);
     QCOMPARE(closer.boxes[0].title, title);
     QCOMPARE(closer.boxes[0].text, text);
-    QCOMPARE(sim->requests().last().mid(3, 4), QByteArray::fromHex("FFC99A3B"));
-    QCOMPARE(edit("lineEdit")->text(), QStringLiteral("999999999"));
-    QCOMPARE(edit("lineEdit_2")->text(), QStringLiteral("999999999"));
+    QCOMPARE(mmsiAtBox, QStringLiteral("999999999"));  // emptied once the box is closed
+    QCOMPARE(sim->record().mmsi, 999999999u);
+    QCOMPARE(edit("lineEdit")->text(), QString());
+    QCOMPARE(edit("lineEdit_2")->text(), QString());  // the name follows the MMSI
     verifyControlsEnabled();
+
+    // The next Write stops at the empty MMSI: the last MMSI is not sent again.
+    const int requestsBefore = sim->requests().size();
+    press(QStringLiteral("write"));
+    QCOMPARE(closer.boxes.size(), 2);
+    QCOMPARE(closer.boxes[1].text, emptyMmsiText);
+    QCOMPARE(sim->requests().size(), requestsBefore);
+
+    // A new MMSI typed in starts the line again.
+    QTest::keyClicks(edit("lineEdit"), QStringLiteral("412000000"));
+    press(QStringLiteral("write"));
+    QCOMPARE(closer.boxes.size(), 3);
+    QCOMPARE(sim->record().mmsi, 412000000u);
+    QCOMPARE(edit("lineEdit")->text(), QStringLiteral("412000001"));
 }
 
 void TestOperations::refusedBeforeAnythingIsSent_data()
@@ -751,7 +834,7 @@ void TestOperations::programEndsOnceExchangeStops()
     program.start(QStringLiteral(EXIT_HELPER_PATH), {mode});
     QVERIFY(program.waitForStarted());
     // A hang detector, not a measure: the program ends within about a second.
-    const bool ended = program.waitForFinished(15000);
+    const bool ended = program.waitForFinished(hangCeilingMs(15000));
     if (!ended)
         program.kill();
     QVERIFY2(ended, "the program did not end");

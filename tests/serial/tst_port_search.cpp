@@ -48,6 +48,7 @@ private slots:
     void findsFirstMatchingPort();
     void noPortGivesFalseAtOnce();
     void heldPortIsSkippedWithoutDelay();
+    void answeringPortIsNamedAndAskedAlone();
     void tracesNeverShowPassword();
 };
 
@@ -185,6 +186,36 @@ void TestPortSearch::heldPortIsSkippedWithoutDelay()
     QVERIFY(held->receivedBytes().isEmpty());
     QCOMPARE(free->requests().size(), 1);
     QVERIFY(holder.isOpen());
+}
+
+void TestPortSearch::answeringPortIsNamedAndAskedAlone()
+{
+    auto silent = startedLocator(faultsFor(QStringLiteral("silent")));
+    auto first = startedLocator();
+    auto second = startedLocator();
+    QVERIFY(silent && first && second);
+    PortListScope scope({silent->devicePath(), first->devicePath(), second->devicePath()});
+
+    Serial channel;
+    QString answered = QStringLiteral("stale");
+    QCOMPARE(queryDevice(channel, kVerifyCleared, 1, QStringLiteral("95"), &answered),
+             QStringLiteral("950120"));
+    QCOMPARE(answered, first->devicePath());
+    QCOMPARE(queryDevice(channel, kVerifyCleared, 1, QStringLiteral("25"), &answered), kNoDeviceReply);
+    QCOMPARE(answered, QString());
+
+    // The named port alone, even where an earlier one would answer.
+    first->clearLog();
+    second->clearLog();
+    QCOMPARE(queryPort(channel, second->devicePath(), kRead, 3, QStringLiteral("25")),
+             readReply(QStringLiteral("25")));
+    QVERIFY(first->requests().isEmpty());
+    QCOMPARE(second->requests().size(), 1);
+    QVERIFY(portIsFree(second->devicePath()));
+    // A port that no longer answers as expected gives "FALSE", without trying others.
+    QCOMPARE(queryPort(channel, second->devicePath(), kRead, 1, QStringLiteral("95")), kNoDeviceReply);
+    QCOMPARE(queryPort(channel, kMissingPort, kRead, 3, QStringLiteral("25")), kNoDeviceReply);
+    QVERIFY(first->requests().isEmpty());
 }
 
 void TestPortSearch::tracesNeverShowPassword()

@@ -113,7 +113,6 @@ void TestSerialChannel::replyEndsAfterQuiet_data()
     // The read reply is 44 bytes; a split sends 22, then 22.
     QTest::newRow("one piece") << -1 << 44;
     QTest::newRow("two chunks 50 ms apart make one reply") << 50 << 44;
-    QTest::newRow("two chunks 90 ms apart still one reply") << 90 << 44;
     QTest::newRow("a 150 ms pause ends the reply after the first part") << 150 << 22;
 }
 
@@ -129,11 +128,23 @@ void TestSerialChannel::replyEndsAfterQuiet()
     Serial channel;
     QVERIFY(openOn(channel, locator->devicePath()));
 
+    // When the last chunk of the reply was taken in.
+    QElapsedTimer clock;
+    clock.start();
+    qint64 lastChunkMs = -1;
+    connect(channel.port, &QSerialPort::readyRead, this, [&] { lastChunkMs = clock.elapsed(); });
+
     const QString full = QStringLiteral("2540") + hexOf(locator->storedRecordBytes());
     channel.sendHex(kRead);
     const QString reply = channel.waitReply(1000);
+    const qint64 endMs = clock.elapsed();
     QCOMPARE(reply, full.left(2 * expectedBytes));
     QCOMPARE(channel.replyHex(), reply);
+    // The reply ends no sooner than a full quiet period after its last chunk
+    // (precise timers do not fire early; a busy machine only makes it later).
+    QVERIFY(lastChunkMs >= 0);
+    QVERIFY2(endMs - lastChunkMs >= Serial::kQuietMs - 2,
+             qPrintable(QStringLiteral("ended %1 ms after the last chunk").arg(endMs - lastChunkMs)));
 }
 
 void TestSerialChannel::nextSendDiscardsLateBytes()

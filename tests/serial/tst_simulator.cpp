@@ -1,6 +1,7 @@
 // The simulated locator's own parts: the request framer, the locator model
 // with its content faults, and the factory-line mode over a pseudo-terminal.
 
+#include "HangCeiling.h"
 #include "SimPorts.h"
 
 #include "ConfigFrame.h"
@@ -251,7 +252,7 @@ void TestSimulator::lineModeBringsFreshLocator()
     QCOMPARE(channel.waitReply(100), QString());
 
     // A fresh locator arrives with the default record and another battery level.
-    QTRY_COMPARE_WITH_TIMEOUT(arrived.size(), 1, 3000);
+    QTRY_COMPARE_WITH_TIMEOUT(arrived.size(), 1, hangCeilingMs(3000));
     channel.sendHex(kVerify + k123456);
     QCOMPARE(channel.waitReply(1000), QStringLiteral("950120"));
     channel.sendHex(QStringLiteral("5140"));

@@ -2,14 +2,17 @@
 // switching and the rules that tie fields together.
 #include "LanguageTexts.h"
 #include "MainWindow.h"
+#include "FormProbe.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLayout>
 #include <QLineEdit>
+#include <QMap>
 #include <QMenuBar>
 #include <QProgressBar>
 #include <QPushButton>
@@ -59,6 +62,8 @@ private slots:
     void columnsStaySideBySide();
     void messageTexts_data();
     void messageTexts();
+    void fieldsShowTheirTextInFull_data();
+    void fieldsShowTheirTextInFull();
 
 private:
     template<typename T>
@@ -543,7 +548,11 @@ void TestWindow::columnsStaySideBySide()
     QVERIFY2(leftRect.right() < rightRect.left(), "the password group must stay right of the data groups");
     QCOMPARE(child<QLineEdit>(QStringLiteral("lineEdit"))->width(), 150);
     QCOMPARE(child<QLineEdit>(QStringLiteral("lineEdit_2"))->width(), 150);
-    QCOMPARE(child<QLineEdit>(QStringLiteral("lineEdit_12"))->width(), 90);
+    // Fixed at 90, or wider where the font needs it for six password characters.
+    auto password = child<QLineEdit>(QStringLiteral("lineEdit_12"));
+    QCOMPARE(password->minimumWidth(), password->maximumWidth());
+    QVERIFY(password->minimumWidth() >= 90);
+    QCOMPARE(password->width(), password->minimumWidth());
     // Nothing is squeezed below its own size hint: captions are not cut off.
     for (const char *name : {"label_11", "label_13", "label_18"}) {
         auto label = child<QLabel>(QLatin1String(name));
@@ -601,6 +610,67 @@ void TestWindow::messageTexts()
     const LanguageTexts::MessageText chinese = LanguageTexts::messageText(message, LanguageTexts::Chinese);
     QCOMPARE(chinese.title, chineseTitle);
     QCOMPARE(chinese.text, chineseText);
+}
+
+void TestWindow::fieldsShowTheirTextInFull_data()
+{
+    QTest::addColumn<bool>("chinese");
+    QTest::addColumn<qreal>("fontScale");
+
+    // A larger font with widgets of the same size is what a display scaled
+    // to 150 % or 200 % gives a program that does not scale as a whole, and
+    // what larger text in the system settings gives any program.
+    for (const qreal scale : {1.0, 1.5, 2.0}) {
+        const QByteArray percent = QByteArray::number(qRound(scale * 100)) + " % text";
+        QTest::newRow("English, " + percent) << false << scale;
+        QTest::newRow("Chinese, " + percent) << true << scale;
+    }
+}
+
+void TestWindow::fieldsShowTheirTextInFull()
+{
+    QFETCH(bool, chinese);
+    QFETCH(qreal, fontScale);
+
+    const QFont normalFont = QApplication::font();
+    QFont font = normalFont;
+    font.setPointSizeF(normalFont.pointSizeF() * fontScale);
+    QApplication::setFont(font);
+    window = std::make_unique<MainWindow>();
+    QApplication::setFont(normalFont);
+    if (chinese)
+        switchLanguage();
+    window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+    window->centralWidget()->layout()->activate();
+
+    // The widest text each field is there to show: a full password, the
+    // battery level at 100 %, and the default contents of the others.
+    QMap<QString, QString> widest;
+    for (const char *name : {"lineEdit_12", "lineEdit_13", "lineEdit_14", "lineEdit_15"})
+        widest[QLatin1String(name)] = QStringLiteral("123456");
+    widest[QStringLiteral("lineEdit_9")] = QStringLiteral("100");
+    const QList<QLineEdit *> edits = window->findChildren<QLineEdit *>();
+    QVERIFY(edits.size() >= 15);
+    for (QLineEdit *edit : edits) {
+        if (qobject_cast<QComboBox *>(edit->parentWidget()))
+            continue;
+        const QString text = lineEditShownText(edit, widest.value(edit->objectName(), edit->text()));
+        const int needed = edit->fontMetrics().horizontalAdvance(text);
+        QVERIFY2(needed <= lineEditTextRoom(edit),
+                 qPrintable(QStringLiteral("%1: \"%2\" needs %3 px, has %4 px")
+                                .arg(edit->objectName(), text).arg(needed)
+                                .arg(lineEditTextRoom(edit))));
+    }
+    // Captions and buttons get at least the width they ask for.
+    for (QWidget *widget : window->findChildren<QWidget *>()) {
+        if (!qobject_cast<QLabel *>(widget) && !qobject_cast<QAbstractButton *>(widget))
+            continue;
+        QVERIFY2(widget->width() >= widget->minimumSizeHint().width(),
+                 qPrintable(QStringLiteral("%1: %2 px of %3")
+                                .arg(widget->objectName()).arg(widget->width())
+                                .arg(widget->minimumSizeHint().width())));
+    }
 }
 
 QTEST_MAIN(TestWindow)

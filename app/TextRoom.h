@@ -1,0 +1,12 @@
+#pragma once
+
+#include <QString>
+
+class QLineEdit;
+
+// Widens a line edit where needed so that text, as the field shows it (a
+// password as its mask characters), fits in full in the field's own font.
+// Fonts grow with larger text settings and on scaled displays; the form's
+// widths are the least a field gets, never a reason to cut its text off.
+// A fixed-width field stays fixed, at the larger width.
+void makeRoomFor(QLineEdit *edit, const QString &text);
