@@ -108,22 +108,22 @@ check() { # <description> <command...>: records PASS or FAIL
 }
 
 # --- 1. Every Windows test program ----------------------------------------------
-run_test_exe() { # <name>
-  local exe=$BUILD/bin/$1.exe start=$SECONDS rc=0
-  QT_QPA_PLATFORM=offscreen QT_PLUGIN_PATH="Z:${QT//\//\\}\\plugins" \
+# CTest runs each one under Wine (the cross build's emulator is
+# scripts/wine-test-run.sh), with the arguments and environment it has in
+# CMake, so a test added later is run without a change here.
+run_windows_ctest() {
+  QT_PLUGIN_PATH="Z:${QT//\//\\}\\plugins" \
   WINEPATH="Z:${QT//\//\\}\\bin;Z:\\usr\\lib\\gcc\\x86_64-w64-mingw32\\12-posix;Z:\\usr\\x86_64-w64-mingw32\\lib" \
   LOCATOR_COM_GOOD=COM5 LOCATOR_COM_SILENT=COM6 LOCATOR_COM_STALL=COM1 \
   LOCATOR_COM_LATE=COM7 LOCATOR_COM_WRONG=COM8 LOCATOR_COM_VANISH=COM9 \
-    timeout 300 "$WINE" "$exe" -o "$RESULTS/$1.txt,txt" >/dev/null 2>&1 || rc=$?
-  grep -E "^(FAIL|QINFO|Totals)" "$RESULTS/$1.txt" 2>/dev/null | sed "s/^/    /"
-  echo "    ($1: exit $rc, $((SECONDS - start)) s)"
-  return "$rc"
+    ctest --test-dir "$BUILD" -V --timeout 300 >"$RESULTS/ctest.txt" 2>&1
+  local status=$?
+  grep -E "Test +#[0-9]+: .*(Passed|Failed|\*\*\*)|tests passed|QINFO|FAIL!" "$RESULTS/ctest.txt" \
+    | sed 's/^[0-9]*: //; s/^/    /'
+  return "$status"
 }
-tests=$(ctest --test-dir "$BUILD" -N | sed -n 's/^ *Test *#[0-9]*: //p')
-[ -n "$tests" ] || die "CTest knows no test in $BUILD"
-for t in $tests; do
-  check "Windows test program $t" run_test_exe "$t"
-done
+ctest --test-dir "$BUILD" -N | grep -q "Total Tests: [1-9]" || die "CTest knows no test in $BUILD"
+check "every Windows test program, under Wine (CTest)" run_windows_ctest
 
 # --- 2. The unpacked zip: locator-cli.exe --------------------------------------
 E2E=$BUILD/e2e
@@ -231,6 +231,13 @@ window_run() {
   win=$(wait_window "V1\\.9" 60) || { echo "no window" >&2; return 1; }
   xdotool windowmove "$win" 0 0; sleep 2
   import -window root "$RESULTS/window-start.png"
+  # Read and Write sit at the bottom of the right-hand column, whose width
+  # is fixed; the Name field is near the top left.
+  local WIDTH HEIGHT
+  eval "$(xdotool getwindowgeometry --shell "$win" | grep -E '^(WIDTH|HEIGHT)=')"
+  READ_X=$((WIDTH - 345)); READ_Y=$((HEIGHT - 44))
+  WRITE_X=$((WIDTH - 50)); WRITE_Y=$((HEIGHT - 44))
+  NAME_X=147; NAME_Y=161
   # Read: the button sits under the form's left column.
   click_at "$READ_X" "$READ_Y"
   close_box Success window-read || { import -window root "$RESULTS/window-read-failed.png"; return 1; }
@@ -240,8 +247,6 @@ window_run() {
   close_box Success window-write || { import -window root "$RESULTS/window-write-failed.png"; return 1; }
   stop_window "$win"
 }
-# Points in the window at 0,0 (633x1004 with Wine's default font).
-READ_X=288; READ_Y=960; WRITE_X=583; WRITE_Y=960; NAME_X=147; NAME_Y=161
 check "the window reads and writes the locator on COM5" window_run
 cli read --json >"$RESULTS/cli-read-window.json" || true
 check "the name the window wrote is on the locator" grep -q '"name": *"WINDOW 1"' "$RESULTS/cli-read-window.json"
