@@ -41,10 +41,8 @@ QList<quint32> framedMmsis(const QList<QByteArray> &requests)
 {
     QList<quint32> mmsis;
     for (const QByteArray &request : requests) {
-        if (request.size() == 66 && request.at(0) == char(0x55))
-            mmsis.append(parseReadReply(QStringLiteral("2540")
-                                        + QString::fromLatin1(request.mid(2, 42).toHex()))
-                             .mmsi);
+        if (request.size() == WireSize::Frame && request.at(0) == char(0x55))
+            mmsis.append(recordFromBytes(request.mid(WireSize::RecordOffset, WireSize::Record)).mmsi);
     }
     return mmsis;
 }

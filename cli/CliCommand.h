@@ -18,6 +18,7 @@ struct CliCommand
     QString summary;      // one line in the tool's help
     QString description;  // more for the command's help; may be empty
     QStringList positionals; // names of positional arguments, in order
+    QStringList repeatable;  // options that may be given more than once
     std::function<void(QCommandLineParser &)> addOptions;
     std::function<int(const QCommandLineParser &)> run;
 };
@@ -28,6 +29,7 @@ CliCommand writeCli();
 CliCommand setPasswordCli();
 CliCommand clearPasswordCli();
 CliCommand produceCli();
+CliCommand ledgerCli();
 CliCommand encodeCli();
 CliCommand decodeCli();
 

@@ -15,13 +15,17 @@ QString exitStatusHelp()
     return QStringLiteral(
         "Exit status:\n"
         "  0  success\n"
-        "  1  other failure (e.g. the log file cannot be written)\n"
+        "  1  other failure\n"
         "  2  bad arguments or values; nothing was written\n"
         "  3  no locator found\n"
         "  4  wrong password\n"
         "  5  no answer to the data request (read or write), or an incomplete record\n"
         "  6  the record read back differs from the one written\n"
-        "  7  MMSI range used up (produce)\n");
+        "  7  MMSI range used up (produce)\n"
+        "  8  the ledger cannot be opened or written (produce, ledger)\n"
+        "  9  the ledger failed mid-run; nothing more was sent (produce)\n"
+        " 10  the ledger holds another MMSI range (produce)\n"
+        " 11  the ledger was written by a later release (produce, ledger)\n");
 }
 
 QString toolHelp()
@@ -79,12 +83,13 @@ int unknownCommand(const QString &name)
 }
 
 // What the parser lets pass but the tool refuses: an option given twice
-// (which of the two was meant?) and an empty port name.
-QString optionProblem(const QCommandLineParser &parser)
+// (which of the two was meant?), unless the command takes it several times,
+// and an empty port name.
+QString optionProblem(const CliCommand &command, const QCommandLineParser &parser)
 {
     QStringList seen;
     for (const QString &name : parser.optionNames()) {
-        if (seen.contains(name))
+        if (seen.contains(name) && !command.repeatable.contains(name))
             return QStringLiteral("%1%2 is given more than once; give it once")
                 .arg(name.size() == 1 ? QStringLiteral("-") : QStringLiteral("--"), name);
         seen << name;
@@ -117,7 +122,7 @@ int runCommand(const CliCommand &command, const QStringList &arguments)
                        .arg(command.synopsis));
         return ExitBadArguments;
     }
-    const QString problem = optionProblem(parser);
+    const QString problem = optionProblem(command, parser);
     if (!problem.isEmpty()) {
         printError(QStringLiteral("%1: run '%2 help %3' for its options").arg(problem, kTool, command.name));
         return ExitBadArguments;
@@ -132,7 +137,7 @@ const QVector<CliCommand> &cliCommands()
 {
     static const QVector<CliCommand> commands = {
         portsCli(), readCli(), writeCli(), setPasswordCli(), clearPasswordCli(),
-        produceCli(), encodeCli(), decodeCli()};
+        produceCli(), ledgerCli(), encodeCli(), decodeCli()};
     return commands;
 }
 

@@ -1,5 +1,6 @@
 #include "Console.h"
 
+#include <QLoggingCategory>
 #include <QtGlobal>
 
 #include <cerrno>
@@ -68,14 +69,26 @@ void printError(const QString &message)
 namespace {
 bool g_verbose = false;
 
-void filterMessage(QtMsgType type, const QMessageLogContext &, const QString &message)
+// A trace of one of the project's own categories reaches the handler only
+// when it has been switched on.
+bool isLocatorTrace(const QMessageLogContext &context)
 {
-    if (type == QtCriticalMsg || type == QtFatalMsg || g_verbose)
+    return context.category && std::strncmp(context.category, "locator.", 8) == 0;
+}
+
+void filterMessage(QtMsgType type, const QMessageLogContext &context, const QString &message)
+{
+    if (type == QtCriticalMsg || type == QtFatalMsg || g_verbose || isLocatorTrace(context))
         printErr(message + QLatin1Char('\n'));
 }
 } // namespace
 
-void setVerbose(bool verbose) { g_verbose = verbose; }
+void setVerbose(bool verbose)
+{
+    g_verbose = verbose;
+    if (verbose)
+        QLoggingCategory::setFilterRules(QStringLiteral("locator.*.debug=true"));
+}
 bool isVerbose() { return g_verbose; }
 
 void installMessageFilter()

@@ -22,7 +22,8 @@ QString quoted(const QString &text);
 void printError(const QString &message);
 
 // With --verbose the exchanges (passwords masked) and the port layer's
-// reports go to stderr; without it only errors do.
+// reports go to stderr; without it only errors do, and the traces of any
+// "locator.*" category switched on with QT_LOGGING_RULES.
 void setVerbose(bool verbose);
 bool isVerbose();
 

@@ -1,5 +1,6 @@
 #include "DeviceOptions.h"
 
+#include "Commands.h"
 #include "Console.h"
 
 #include <QCommandLineParser>
@@ -29,6 +30,20 @@ QString portOptionProblem(const QCommandLineParser &parser)
     return QString();
 }
 
+void addPasswordOption(QCommandLineParser &parser, const PasswordOption &option)
+{
+    const QString help = QStringLiteral("%1, 0 to %2 digits%3.")
+                             .arg(option.what)
+                             .arg(PasswordLength)
+                             .arg(option.required ? QString() : QStringLiteral(" (default: none)"));
+    addPasswordOption(parser, option.name, help);
+}
+
+Outcome passwordOption(const QCommandLineParser &parser, const PasswordOption &option, QString *password)
+{
+    return passwordOption(parser, option.name, option.required, password);
+}
+
 void addPasswordOption(QCommandLineParser &parser, const QString &name, const QString &help)
 {
     parser.addOption({name, help, QStringLiteral("DIGITS")});
@@ -40,20 +55,20 @@ Outcome passwordOption(const QCommandLineParser &parser, const QString &name, bo
     if (!parser.isSet(name)) {
         if (required) {
             return Outcome::failure(ExitBadArguments,
-                                    QStringLiteral("--%1 is missing: give the password, 0 to 6 digits "
-                                                   "(--%1 \"\" for none)").arg(name));
+                                    QStringLiteral("--%1 is missing: give the password, 0 to %2 digits "
+                                                   "(--%1 \"\" for none)").arg(name).arg(PasswordLength));
         }
         password->clear();
         return Outcome::success();
     }
     const QString value = parser.value(name);
     static const QRegularExpression digits(
-        QRegularExpression::anchoredPattern(QStringLiteral("[0-9]{0,6}")));
+        QRegularExpression::anchoredPattern(QStringLiteral("[0-9]{0,%1}").arg(PasswordLength)));
     if (!digits.match(value).hasMatch()) {
         // The value itself is not repeated: it may be a mistyped password.
         return Outcome::failure(ExitBadArguments,
-                                QStringLiteral("--%1 takes a password of 0 to 6 digits (0-9), nothing else")
-                                    .arg(name));
+                                QStringLiteral("--%1 takes a password of 0 to %2 digits (0-9), nothing else")
+                                    .arg(name).arg(PasswordLength));
     }
     *password = value;
     return Outcome::success();

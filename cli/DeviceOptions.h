@@ -13,7 +13,26 @@ QString portOption(const QCommandLineParser &parser);
 QString portOptionProblem(const QCommandLineParser &parser);
 
 // --NAME DIGITS, a password of 0 to 6 digits (an empty one is the cleared
-// password, sent as six zero digits).
+// password, sent as six zero digits). Each command's password options are
+// declared once below; the help line is made from `what`.
+struct PasswordOption
+{
+    QString name;
+    QString what;      // "The locator's current password"
+    bool required;     // refused when missing; otherwise missing means none
+};
+
+inline const PasswordOption ReadWritePassword{QStringLiteral("password"),
+                                              QStringLiteral("The locator's read/write password"), false};
+inline const PasswordOption OldPassword{QStringLiteral("old"), QStringLiteral("The locator's current password"),
+                                        true};
+inline const PasswordOption NewPassword{QStringLiteral("new"), QStringLiteral("The new password"), true};
+
+void addPasswordOption(QCommandLineParser &parser, const PasswordOption &option);
+// The password given, or an exit-2 outcome when it is missing but required
+// or is not 0 to 6 digits (password is then left as it was).
+Outcome passwordOption(const QCommandLineParser &parser, const PasswordOption &option, QString *password);
+
 void addPasswordOption(QCommandLineParser &parser, const QString &name, const QString &help);
 Outcome passwordOption(const QCommandLineParser &parser, const QString &name, bool required,
                        QString *password);

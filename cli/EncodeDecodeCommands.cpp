@@ -4,6 +4,7 @@
 #include "Console.h"
 #include "DeviceOptions.h"
 #include "FieldOptions.h"
+#include "FieldRules.h"
 #include "RecordJson.h"
 #include "RecordPatch.h"
 
@@ -13,7 +14,7 @@
 
 namespace {
 
-constexpr int kRecordHexDigits = 88; // code, length byte and the 42 record bytes
+constexpr int kRecordHexDigits = 2 * WireSize::ReadReply; // code, length byte and the record
 // Far longer than any reply or frame; longer text is surely something else.
 constexpr int kMaxHexBytes = 1024;
 
@@ -81,10 +82,8 @@ CliCommand encodeCli()
     command.name = QStringLiteral("encode");
     command.synopsis = QStringLiteral("[field options] [--from FILE.json]");
     command.summary = QStringLiteral("Print the configuration frame of a record as 132 hex digits.");
-    command.description = QStringLiteral(
-        "Fields not given take the window's defaults: txTimer 4, mmsi 1234567, name KV000001, "
-        "vendorMode 0, vendorNum 100, vendorId empty, shipAndCargo 0, callSign BO12345, dimensions 0. "
-        "No port is touched.");
+    command.description =
+        QStringLiteral("Fields not given take the window's defaults: %1. No port is touched.").arg(formDefaultsText());
     command.addOptions = [](QCommandLineParser &parser) { encodeFields().addTo(parser); };
     command.run = runEncode;
     return command;

@@ -19,7 +19,7 @@ FieldOptions::FieldOptions(bool withFromFile, QVector<RecordField> excluded)
 QVector<RecordField> FieldOptions::fields() const
 {
     QVector<RecordField> result;
-    for (RecordField field : allFields()) {
+    for (RecordField field : recordFields()) {
         if (!m_excluded.contains(field))
             result << field;
     }

@@ -1,19 +1,32 @@
 #include "FieldRules.h"
 
-const QVector<RecordField> &allFields()
+#include <QStringList>
+
+namespace {
+
+// "0 to 999999999", a numeric field's admitted range.
+QString range(RecordField field)
 {
-    static const QVector<RecordField> fields = {
-        RecordField::TxTimer, RecordField::Mmsi, RecordField::Name, RecordField::VendorMode,
-        RecordField::VendorNum, RecordField::VendorId, RecordField::ShipAndCargo,
-        RecordField::CallSign, RecordField::DimA, RecordField::DimB, RecordField::DimC,
-        RecordField::DimD};
-    return fields;
+    const FieldInfo &info = fieldInfo(field);
+    return QStringLiteral("%1 to %2").arg(info.minimum).arg(info.maximum);
 }
+
+int maxLength(RecordField field)
+{
+    return fieldInfo(field).maxLength;
+}
+
+bool isDimension(RecordField field)
+{
+    return field == RecordField::DimA || field == RecordField::DimB || field == RecordField::DimC
+        || field == RecordField::DimD;
+}
+
+} // namespace
 
 bool isTextField(RecordField field)
 {
-    return field == RecordField::Name || field == RecordField::VendorId
-        || field == RecordField::CallSign;
+    return fieldInfo(field).kind == FieldKind::Text;
 }
 
 QString optionName(RecordField field)
@@ -34,20 +47,24 @@ QString fieldHelp(RecordField field)
 {
     switch (field) {
     case RecordField::TxTimer:
-        return QStringLiteral("Transmission interval in steps of 30 s, 1 to 20 (4 = every 2 minutes).");
-    case RecordField::Mmsi: return QStringLiteral("MMSI, 0 to 999999999.");
+        return QStringLiteral("Transmission interval in steps of 30 s, %1 (4 = every 2 minutes).").arg(range(field));
+    case RecordField::Mmsi: return QStringLiteral("MMSI, %1.").arg(range(field));
     case RecordField::Name:
-        return QStringLiteral("Name, up to 20 characters: capital letters, digits, space and ! to _.");
-    case RecordField::VendorMode: return QStringLiteral("Unit model code, 0 to 15.");
+        return QStringLiteral("Name, up to %1 characters: capital letters, digits, space and ! to _.")
+            .arg(maxLength(field));
+    case RecordField::VendorMode: return QStringLiteral("Unit model code, %1.").arg(range(field));
     case RecordField::VendorNum:
-        return QStringLiteral("Unit serial number, which the locator uses for its battery level in percent, 0 to 1048575.");
-    case RecordField::VendorId: return QStringLiteral("Manufacturer id, up to 3 capital letters.");
-    case RecordField::ShipAndCargo: return QStringLiteral("AIS ship and cargo type, 0 to 255.");
-    case RecordField::CallSign: return QStringLiteral("Call sign, up to 7 capital letters and digits.");
-    case RecordField::DimA: return QStringLiteral("Reference point to bow, metres, 0 to 511.");
-    case RecordField::DimB: return QStringLiteral("Reference point to stern, metres, 0 to 511.");
-    case RecordField::DimC: return QStringLiteral("Reference point to port side, metres, 0 to 63.");
-    case RecordField::DimD: return QStringLiteral("Reference point to starboard, metres, 0 to 63.");
+        return QStringLiteral("Unit serial number, which the locator uses for its battery level in percent, %1.")
+            .arg(range(field));
+    case RecordField::VendorId:
+        return QStringLiteral("Manufacturer id, up to %1 capital letters.").arg(maxLength(field));
+    case RecordField::ShipAndCargo: return QStringLiteral("AIS ship and cargo type, %1.").arg(range(field));
+    case RecordField::CallSign:
+        return QStringLiteral("Call sign, up to %1 capital letters and digits.").arg(maxLength(field));
+    case RecordField::DimA: return QStringLiteral("Reference point to bow, metres, %1.").arg(range(field));
+    case RecordField::DimB: return QStringLiteral("Reference point to stern, metres, %1.").arg(range(field));
+    case RecordField::DimC: return QStringLiteral("Reference point to port side, metres, %1.").arg(range(field));
+    case RecordField::DimD: return QStringLiteral("Reference point to starboard, metres, %1.").arg(range(field));
     }
     return QString();
 }
@@ -61,14 +78,38 @@ QString textRule(RecordField field)
 {
     switch (field) {
     case RecordField::Name:
-        return QStringLiteral("a name takes at most 20 characters from space to underscore: "
+        return QStringLiteral("a name takes at most %1 characters from space to underscore: "
                               "capital letters A-Z, digits 0-9, space and !\"#$%&'()*+,-./:;<=>?@[\\]^_ "
-                              "(no lower case)");
+                              "(no lower case)").arg(maxLength(field));
     case RecordField::VendorId:
-        return QStringLiteral("a manufacturer id takes at most 3 capital letters A-Z");
+        return QStringLiteral("a manufacturer id takes at most %1 capital letters A-Z").arg(maxLength(field));
     case RecordField::CallSign:
-        return QStringLiteral("a call sign takes at most 7 capital letters A-Z and digits 0-9");
+        return QStringLiteral("a call sign takes at most %1 capital letters A-Z and digits 0-9")
+            .arg(maxLength(field));
     default:
         return QString();
     }
+}
+
+QString formDefaultsText()
+{
+    const ConfigRecord defaults = formDefaults();
+    QStringList parts;
+    for (RecordField field : recordFields()) {
+        if (isDimension(field))
+            continue;
+        const QString value = fieldValueText(defaults, field);
+        parts << fieldKey(field) + QLatin1Char(' ') + (value.isEmpty() ? QStringLiteral("empty") : value);
+    }
+    const bool dimensionsEqual = defaults.dimA == defaults.dimB && defaults.dimA == defaults.dimC
+        && defaults.dimA == defaults.dimD;
+    if (dimensionsEqual) {
+        parts << QStringLiteral("dimensions %1").arg(defaults.dimA);
+    } else {
+        for (RecordField field : recordFields()) {
+            if (isDimension(field))
+                parts << fieldKey(field) + QLatin1Char(' ') + fieldValueText(defaults, field);
+        }
+    }
+    return parts.join(QStringLiteral(", "));
 }

@@ -1,15 +1,13 @@
 #pragma once
 
-#include "RecordCheck.h"
+#include "FieldCatalogue.h"
 
 #include <QString>
 #include <QVector>
 
-// What the tool knows about each field of a record beyond the protocol:
-// its option name, its help line and the rule a refused value broke.
-
-// Every field, in the order of the record.
-const QVector<RecordField> &allFields();
+// What the tool says about each field of a record: its option name, its help
+// line and the rule a refused value broke. Ranges, lengths and keys come
+// from the protocol's field catalogue.
 
 bool isTextField(RecordField field);
 
@@ -23,3 +21,7 @@ QString fieldValueName(RecordField field);
 
 // What a valid value of a text field looks like, for refusals.
 QString textRule(RecordField field);
+
+// The window's start-up values, as the help of commands that start from
+// them lists them ("txTimer 4, mmsi 1234567, ..., dimensions 0").
+QString formDefaultsText();

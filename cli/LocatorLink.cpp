@@ -1,5 +1,6 @@
 #include "LocatorLink.h"
 
+#include "CliLog.h"
 #include "Commands.h"
 #include "ConfigFrame.h"
 #include "Console.h"
@@ -8,13 +9,9 @@
 #include "PortSearch.h"
 #include "PortSource.h"
 #include "RecordBits.h"
-#include "RecordLayout.h"
 #include "RecordPatch.h"
 
-
 namespace {
-
-constexpr int kRecordHexDigits = 2 * (RecordLayout::RecordOffset + RecordLayout::RecordSize);
 
 void pinPort(const QString &name)
 {
@@ -33,10 +30,8 @@ QStringList systemPortNames()
 LocatorLink::LocatorLink(const QString &fixedPort)
     : m_fixedPort(fixedPort)
 {
-    QObject::connect(&m_channel, &Serial::serial_error_report_signal, [](const QString &text) {
-        if (isVerbose())
-            printErr(text.trimmed() + QLatin1Char('\n'));
-    });
+    QObject::connect(&m_channel, &Serial::serial_error_report_signal,
+                     [](const QString &text) { qCDebug(lcCli).noquote() << text.trimmed(); });
 }
 
 LocatorLink::~LocatorLink()
@@ -65,8 +60,7 @@ QString LocatorLink::query(const QString &command, const QString &expectedCode, 
     const QStringList names = listPortNames();
     m_sawNoPorts = names.isEmpty();
     for (const QString &name : names) {
-        if (isVerbose())
-            printErr(QStringLiteral("trying %1\n").arg(name));
+        qCDebug(lcCli).noquote() << QStringLiteral("trying %1").arg(name);
         pinPort(name);
         const QString reply = queryDevice(m_channel, command, attempts, expectedCode);
         if (reply != kNoDeviceReply) {
@@ -132,45 +126,55 @@ Outcome LocatorLink::notFound() const
 Outcome LocatorLink::verifyPassword(const QString &password, quint8 attempts)
 {
     const QString reply = query(verifyPasswordCommand(password), ReplyCode::Password, attempts);
-    if (reply == kNoDeviceReply)
+    switch (judgePasswordReply(reply)) {
+    case PasswordVerdict::NoLocator:
         return notFound();
-    const QString status = passwordStatus(reply);
-    if (status == PasswordStatus::Wrong) {
+    case PasswordVerdict::Refused:
         return Outcome::failure(ExitWrongPassword,
                                 QStringLiteral("the locator on %1 refused the password: give its "
                                                "read/write password with --password").arg(port()));
-    }
-    if (status != PasswordStatus::Accepted) {
+    case PasswordVerdict::Unclear:
         printErr(QStringLiteral("note: the locator on %1 answered the password with status %2 "
-                                "(neither accepted nor refused); going on\n").arg(port(), status));
+                                "(neither accepted nor refused); going on\n").arg(port(), passwordStatus(reply)));
+        return Outcome::success();
+    case PasswordVerdict::Accepted:
+        return Outcome::success();
     }
     return Outcome::success();
 }
 
 LocatorLink::Presence LocatorLink::probe(const QString &password)
 {
-    const QString reply = query(verifyPasswordCommand(password), ReplyCode::Password, 1);
-    if (reply == kNoDeviceReply)
+    switch (judgePasswordReply(query(verifyPasswordCommand(password), ReplyCode::Password, 1))) {
+    case PasswordVerdict::NoLocator:
         return Presence::Absent;
-    return passwordStatus(reply) == PasswordStatus::Wrong ? Presence::Refused : Presence::Present;
+    case PasswordVerdict::Refused:
+        return Presence::Refused;
+    case PasswordVerdict::Accepted:
+    case PasswordVerdict::Unclear:
+        return Presence::Present;
+    }
+    return Presence::Present;
 }
 
 Outcome LocatorLink::readRecord(ConfigRecord *record, QByteArray *bytes)
 {
     const QString reply = query(readCommand(), ReplyCode::Read, 3);
-    if (reply == kNoDeviceReply) {
+    switch (judgeReadReply(reply)) {
+    case ReadVerdict::Missing:
         return Outcome::failure(ExitNoAnswer,
                                 QStringLiteral("the locator on %1 took the password but did not answer "
                                                "the read request: check the cable and try again")
                                     .arg(port()));
-    }
-    // A cut reply would decode its missing fields as 0; writing such a record
-    // back would wipe the locator's values, so it is refused.
-    if (reply.size() < kRecordHexDigits) {
+    case ReadVerdict::TooShort:
+        // Its missing fields would decode as 0; writing such a record back
+        // would wipe the locator's values, so it is refused.
         return Outcome::failure(ExitNoAnswer,
-                                QStringLiteral("the locator on %1 sent an incomplete record (%2 of 44 "
+                                QStringLiteral("the locator on %1 sent an incomplete record (%2 of %3 "
                                                "bytes): check the cable and try again")
-                                    .arg(port()).arg(reply.size() / 2));
+                                    .arg(port()).arg(reply.size() / 2).arg(WireSize::ReadReply));
+    case ReadVerdict::Complete:
+        break;
     }
     *record = parseReadReply(reply);
     if (bytes)
@@ -210,7 +214,7 @@ Outcome LocatorLink::verifyWritten(const QString &password, const QByteArray &se
     if (differing.isEmpty() && !unusedDiffer)
         return Outcome::success();
 
-    const ConfigRecord wanted = parseReadReply(QStringLiteral("2540") + QString::fromLatin1(sent.toHex()));
+    const ConfigRecord wanted = recordFromBytes(sent);
     QStringList differences;
     for (RecordField field : differing) {
         const QString want = fieldValueText(wanted, field);
@@ -231,20 +235,22 @@ Outcome LocatorLink::verifyWritten(const QString &password, const QByteArray &se
 Outcome LocatorLink::changePassword(const QString &command, const QString &doneText)
 {
     const QString reply = query(command, ReplyCode::Password, 3);
-    if (reply == kNoDeviceReply)
+    switch (judgePasswordReply(reply)) {
+    case PasswordVerdict::NoLocator:
         return notFound();
-    const QString status = passwordStatus(reply);
-    if (status == PasswordStatus::Wrong) {
+    case PasswordVerdict::Refused:
         return Outcome::failure(ExitWrongPassword,
                                 QStringLiteral("the locator on %1 refused the old password: give its "
                                                "current password with --old").arg(port()));
-    }
-    if (status != PasswordStatus::Accepted) {
+    case PasswordVerdict::Unclear:
         // The window stays silent here; a script must not take it for success.
         return Outcome::failure(ExitFailure,
                                 QStringLiteral("the locator on %1 answered with status %2, neither done "
                                                "nor refused: the password may be unchanged; check "
-                                               "with 'locator-cli read --password'").arg(port(), status));
+                                               "with 'locator-cli read --password'")
+                                    .arg(port(), passwordStatus(reply)));
+    case PasswordVerdict::Accepted:
+        break;
     }
     printErr(doneText.arg(port()) + QLatin1Char('\n'));
     return Outcome::success();

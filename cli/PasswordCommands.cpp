@@ -8,16 +8,13 @@
 
 namespace {
 
-const QString kOld = QStringLiteral("old");
-const QString kNew = QStringLiteral("new");
-
 int runSetPassword(const QCommandLineParser &parser)
 {
     QString oldPassword;
     QString newPassword;
-    Outcome outcome = passwordOption(parser, kOld, true, &oldPassword);
+    Outcome outcome = passwordOption(parser, OldPassword, &oldPassword);
     if (outcome.ok())
-        outcome = passwordOption(parser, kNew, true, &newPassword);
+        outcome = passwordOption(parser, NewPassword, &newPassword);
     if (!outcome.ok())
         return finish(outcome);
     LocatorLink link(portOption(parser));
@@ -28,17 +25,12 @@ int runSetPassword(const QCommandLineParser &parser)
 int runClearPassword(const QCommandLineParser &parser)
 {
     QString oldPassword;
-    const Outcome outcome = passwordOption(parser, kOld, true, &oldPassword);
+    const Outcome outcome = passwordOption(parser, OldPassword, &oldPassword);
     if (!outcome.ok())
         return finish(outcome);
     LocatorLink link(portOption(parser));
     return finish(link.changePassword(clearPasswordCommand(oldPassword),
                                       QStringLiteral("cleared the password of the locator on %1")));
-}
-
-void addOldOption(QCommandLineParser &parser)
-{
-    addPasswordOption(parser, kOld, QStringLiteral("The locator's current password, 0 to 6 digits."));
 }
 
 } // namespace
@@ -52,8 +44,8 @@ CliCommand setPasswordCli()
     command.description = QStringLiteral("The locator itself judges the old password.");
     command.addOptions = [](QCommandLineParser &parser) {
         addPortOptions(parser);
-        addOldOption(parser);
-        addPasswordOption(parser, kNew, QStringLiteral("The new password, 0 to 6 digits."));
+        addPasswordOption(parser, OldPassword);
+        addPasswordOption(parser, NewPassword);
     };
     command.run = runSetPassword;
     return command;
@@ -67,7 +59,7 @@ CliCommand clearPasswordCli()
     command.summary = QStringLiteral("Clear the locator's password.");
     command.addOptions = [](QCommandLineParser &parser) {
         addPortOptions(parser);
-        addOldOption(parser);
+        addPasswordOption(parser, OldPassword);
     };
     command.run = runClearPassword;
     return command;

@@ -3,28 +3,34 @@
 #include "Console.h"
 #include "DeviceOptions.h"
 #include "FieldOptions.h"
-#include "LocatorLink.h"
-#include "ProductionLog.h"
-#include "RecordPatch.h"
+#include "Ledger.h"
+#include "LedgerOptions.h"
+#include "LineBoard.h"
+#include "PortSource.h"
+#include "ProductionLine.h"
 
 #include <QCommandLineParser>
 #include <QEventLoop>
+#include <QThread>
 #include <QTimer>
 
 #include <csignal>
 #include <memory>
+#include <vector>
 
 namespace {
 
-constexpr quint32 kLastMmsi = 999999999;
-constexpr int kPollPauseMs = 300;
+constexpr quint32 kTopMmsi = 999999999;
+constexpr int kProgressEveryMs = 10000;
 
 const QString kFirstMmsi = QStringLiteral("first-mmsi");
+const QString kLastMmsi = QStringLiteral("last-mmsi");
 const QString kCount = QStringLiteral("count");
-const QString kLog = QStringLiteral("log");
+const QString kAllPorts = QStringLiteral("all-ports");
 
-// Ctrl+C asks the line to stop between units; a unit being written is
-// finished first. A second Ctrl+C ends the program at once.
+// Ctrl+C asks every line to stop between units; a unit being written is
+// finished first. A second Ctrl+C ends the program at once, which the ledger
+// survives: each MMSI is committed before it is sent.
 volatile std::sig_atomic_t g_stopRequested = 0;
 
 extern "C" void requestStop(int)
@@ -35,13 +41,6 @@ extern "C" void requestStop(int)
 
 bool stopRequested() { return g_stopRequested != 0; }
 
-void pause(int ms)
-{
-    QEventLoop loop;
-    QTimer::singleShot(ms, Qt::PreciseTimer, &loop, &QEventLoop::quit);
-    loop.exec();
-}
-
 // The name and MMSI are the unit's own; everything else may be given.
 const FieldOptions &produceFields()
 {
@@ -49,223 +48,178 @@ const FieldOptions &produceFields()
     return options;
 }
 
-class ProductionRun
+Outcome mmsiOption(const QCommandLineParser &parser, const QString &name, quint32 *value)
 {
-public:
-    enum class Unit { Programmed, AlreadyProgrammed, Gone, Failed };
-
-    ProductionRun(LocatorLink &link, ProductionLog *log, const QString &password,
-                  const RecordPatch &fields)
-        : m_link(link), m_log(log), m_password(password), m_fields(fields)
-    {
+    bool ok = false;
+    const qulonglong number = parser.value(name).toULongLong(&ok);
+    if (!ok || number > kTopMmsi) {
+        return Outcome::failure(ExitBadArguments, QStringLiteral("--%1 \"%2\": give a whole number from 0 to %3")
+                                                      .arg(name, parser.value(name)).arg(kTopMmsi));
     }
+    *value = quint32(number);
+    return Outcome::success();
+}
 
-    // False when asked to stop first.
-    bool waitForArrival()
-    {
-        while (!stopRequested()) {
-            if (m_link.probe(m_password) != LocatorLink::Presence::Absent)
-                return true;
-            pause(kPollPauseMs);
-        }
-        return false;
-    }
-
-    bool waitForRemoval()
-    {
-        printErr(QStringLiteral("take the locator off %1\n").arg(m_link.port()));
-        while (!stopRequested()) {
-            if (m_link.probe(m_password) == LocatorLink::Presence::Absent) {
-                m_link.forgetPort();
-                return true;
-            }
-            pause(kPollPauseMs);
-        }
-        return false;
-    }
-
-    Unit program(quint32 mmsi)
-    {
-        m_failure = m_link.verifyPassword(m_password);
-        if (m_failure.exitCode == ExitNoLocator)
-            return Unit::Gone; // it left before it could be asked again
-        if (!m_failure.ok())
-            return logged({}, {}, {}, QStringLiteral("wrong-password"));
-
-        ConfigRecord current;
-        QByteArray currentBytes;
-        m_failure = m_link.readRecord(&current, &currentBytes);
-        if (!m_failure.ok())
-            return logged({}, {}, {}, QStringLiteral("read-failed"));
-        const QString battery = QString::number(current.vendorNum);
-        if (isFromThisLine(current)) {
-            printErr(QStringLiteral("the locator on %1 already holds MMSI %2 from this line; "
-                                    "it is not written again\n").arg(m_link.port()).arg(current.mmsi));
-            return Unit::AlreadyProgrammed;
-        }
-
-        const QString mmsiText = QString::number(mmsi);
-        RecordPatch unit = m_fields;
-        unit.set(RecordField::Mmsi, qint64(mmsi), QStringLiteral("the next MMSI %1").arg(mmsiText));
-        unit.set(RecordField::Name, mmsiText, QStringLiteral("the name %1").arg(mmsiText));
-        const QStringList refusals = unit.refusalsOfOwnValues();
-        if (!refusals.isEmpty()) {
-            m_failure = Outcome::failure(ExitBadArguments, QStringLiteral("nothing was written: ")
-                                                               + refusals.join(QStringLiteral("; ")));
-            return logged({}, {}, battery, QStringLiteral("refused"));
-        }
-        const QByteArray wanted = unit.appliedToBytes(currentBytes);
-
-        m_failure = m_link.sendFrame(wanted);
-        if (!m_failure.ok())
-            return logged(mmsiText, mmsiText, battery, QStringLiteral("unconfirmed"));
-        m_failure = m_link.verifyWritten(m_password, wanted, unit.fields());
-        if (m_failure.exitCode == ExitMismatch)
-            return logged(mmsiText, mmsiText, battery, QStringLiteral("mismatch"));
-        if (!m_failure.ok())
-            return logged(mmsiText, mmsiText, battery, QStringLiteral("unverified"));
-
-        const Unit done = logged(mmsiText, mmsiText, battery, QStringLiteral("ok"));
-        if (done == Unit::Programmed) {
-            printOut(QStringLiteral("%1\t%2\t%3\n").arg(mmsiText, m_link.port(), battery));
-            printErr(QStringLiteral("programmed MMSI %1 on %2 (battery %3 %)\n")
-                         .arg(mmsiText, m_link.port(), battery));
-        }
-        return done;
-    }
-
-    Outcome failure() const { return m_failure; }
-
-private:
-    // A unit that holds an MMSI this line gave out, named after it, was
-    // programmed here already (for instance before a restart).
-    bool isFromThisLine(const ConfigRecord &record) const
-    {
-        const bool given = m_given.contains(record.mmsi)
-            || (m_log && m_log->sentMmsis().contains(record.mmsi));
-        return given && record.name == QString::number(record.mmsi);
-    }
-
-    Unit logged(const QString &mmsi, const QString &name, const QString &battery,
-                const QString &result)
-    {
-        if (!mmsi.isEmpty())
-            m_given.insert(mmsi.toUInt());
-        if (m_log) {
-            const Outcome written = m_log->append({m_link.port(), mmsi, name, battery, result});
-            if (!written.ok()) {
-                if (m_failure.ok())
-                    m_failure = written;
-                else
-                    printError(written.message);
-            }
-        }
-        return m_failure.ok() ? Unit::Programmed : Unit::Failed;
-    }
-
-    LocatorLink &m_link;
-    ProductionLog *m_log;
-    QString m_password;
-    RecordPatch m_fields;
-    Outcome m_failure;
-    QSet<quint32> m_given;
+struct Plan
+{
+    quint32 first = 0;
+    quint32 last = kTopMmsi;
+    int count = 0;
+    QStringList ports; // one line each; one empty name searches every port
 };
 
-Outcome parseArguments(const QCommandLineParser &parser, quint32 *first, int *count)
+Outcome parsePlan(const QCommandLineParser &parser, Plan *plan)
 {
     if (!parser.isSet(kFirstMmsi)) {
         return Outcome::failure(ExitBadArguments,
                                 QStringLiteral("--first-mmsi is missing: give the first MMSI of the range"));
     }
-    bool ok = false;
-    const qulonglong value = parser.value(kFirstMmsi).toULongLong(&ok);
-    if (!ok || value > kLastMmsi) {
-        return Outcome::failure(ExitBadArguments,
-                                QStringLiteral("--first-mmsi \"%1\": give a whole number from 0 to %2")
-                                    .arg(parser.value(kFirstMmsi)).arg(kLastMmsi));
+    Outcome outcome = mmsiOption(parser, kFirstMmsi, &plan->first);
+    if (outcome.ok() && parser.isSet(kLastMmsi))
+        outcome = mmsiOption(parser, kLastMmsi, &plan->last);
+    if (!outcome.ok())
+        return outcome;
+    if (plan->last < plan->first) {
+        return Outcome::failure(ExitBadArguments, QStringLiteral("--last-mmsi %1 is below --first-mmsi %2")
+                                                      .arg(plan->last).arg(plan->first));
     }
-    *first = quint32(value);
-    *count = 0;
     if (parser.isSet(kCount)) {
-        *count = parser.value(kCount).toInt(&ok);
-        if (!ok || *count < 1) {
+        bool ok = false;
+        plan->count = parser.value(kCount).toInt(&ok);
+        if (!ok || plan->count < 1) {
             return Outcome::failure(ExitBadArguments,
                                     QStringLiteral("--count \"%1\": give the number of locators, 1 or more")
                                         .arg(parser.value(kCount)));
         }
     }
+    plan->ports = parser.values(QStringLiteral("port"));
+    plan->ports.removeDuplicates();
+    if (parser.isSet(kAllPorts)) {
+        if (!plan->ports.isEmpty())
+            return Outcome::failure(ExitBadArguments, QStringLiteral("give either --port or --all-ports"));
+        plan->ports = listPortNames();
+        if (plan->ports.isEmpty()) {
+            return Outcome::failure(ExitNoLocator, QStringLiteral("no serial port found: plug in the "
+                                                                  "USB-serial adapters of the line"));
+        }
+    }
+    if (plan->ports.isEmpty())
+        plan->ports << QString();
     return Outcome::success();
+}
+
+// Opens the ledger, takes or checks its range and makes sure an MMSI is
+// left, before any locator is asked anything.
+Outcome prepareLedger(Ledger &ledger, const LedgerLocation &where, const Plan &plan, qint64 *next)
+{
+    Outcome outcome = ledgerOutcome(ledger.open(where));
+    if (outcome.ok())
+        outcome = ledgerOutcome(ledger.useRange(plan.first, plan.last));
+    if (outcome.ok())
+        outcome = ledgerOutcome(ledger.nextFree(next));
+    if (outcome.ok() && *next < 0) {
+        outcome = Outcome::failure(ExitMmsiRangeUsedUp,
+                                   QStringLiteral("the MMSI range of the ledger %1 is used up: %2 was its "
+                                                  "last MMSI; start a new range with --first-mmsi and a "
+                                                  "new --ledger").arg(where.displayName()).arg(plan.last));
+    }
+    return outcome;
+}
+
+// Runs one line per port, each on a thread of its own, until all have ended.
+// The first failed line (in the order the ports were given) gives the exit
+// status.
+Outcome runLines(const Plan &plan, const LineSettings &settings, int *programmed)
+{
+    struct Running
+    {
+        std::unique_ptr<ProductionLine> line;
+        Outcome outcome;
+        std::unique_ptr<QThread> thread;
+    };
+    std::vector<Running> lines(size_t(plan.ports.size()));
+    QEventLoop allEnded;
+    int ended = 0;
+    for (int i = 0; i < plan.ports.size(); ++i) {
+        Running &running = lines[size_t(i)];
+        running.line = std::make_unique<ProductionLine>(plan.ports[i], settings);
+        running.thread.reset(QThread::create([&running] {
+            running.outcome = running.line->run();
+            if (!running.outcome.ok())
+                printError(running.outcome.message);
+        }));
+        QObject::connect(running.thread.get(), &QThread::finished, &allEnded, [&] {
+            if (++ended == int(lines.size()))
+                allEnded.quit();
+        });
+        running.thread->start();
+    }
+    QTimer progress;
+    if (lines.size() > 1) {
+        QObject::connect(&progress, &QTimer::timeout, [&] { printErr(settings.board->summary() + '\n'); });
+        progress.start(kProgressEveryMs);
+    }
+    allEnded.exec();
+    if (lines.size() > 1)
+        printErr(settings.board->summary() + '\n');
+
+    Outcome first;
+    *programmed = 0;
+    for (Running &running : lines) {
+        running.thread->wait();
+        *programmed += running.line->programmed();
+        if (first.ok() && !running.outcome.ok())
+            first = running.outcome;
+    }
+    return first;
 }
 
 int runProduce(const QCommandLineParser &parser)
 {
-    quint32 first = 0;
-    int count = 0;
-    QString password;
-    RecordPatch fields;
-    Outcome outcome = parseArguments(parser, &first, &count);
+    Plan plan;
+    LineSettings settings;
+    LedgerLocation where;
+    Outcome outcome = parsePlan(parser, &plan);
     if (outcome.ok())
-        outcome = passwordOption(parser, QStringLiteral("password"), false, &password);
+        outcome = ledgerLocationOption(parser, &where);
     if (outcome.ok())
-        outcome = produceFields().collect(parser, fields);
+        outcome = passwordOption(parser, QStringLiteral("password"), false, &settings.password);
+    if (outcome.ok())
+        outcome = produceFields().collect(parser, settings.fields);
     if (!outcome.ok())
         return finish(outcome);
-    const QStringList refusals = fields.refusalsOfOwnValues();
+    const QStringList refusals = settings.fields.refusalsOfOwnValues();
     if (!refusals.isEmpty())
         return finish(Outcome::failure(ExitBadArguments, refusals.join(QStringLiteral("; "))));
 
-    std::unique_ptr<ProductionLog> log;
-    qint64 next = first;
-    if (parser.isSet(kLog)) {
-        log = std::make_unique<ProductionLog>(parser.value(kLog));
-        outcome = log->open();
-        if (!outcome.ok())
-            return finish(outcome);
-        if (log->hasSent() && qint64(log->highestSent()) >= next) {
-            next = qint64(log->highestSent()) + 1;
-            printErr(QStringLiteral("the log gave MMSIs up to %1; going on from %2\n")
-                         .arg(log->highestSent()).arg(next));
-        }
-    }
+    Ledger ledger(stationOption(parser));
+    qint64 next = -1;
+    outcome = prepareLedger(ledger, where, plan, &next);
+    if (!outcome.ok())
+        return finish(outcome);
+    printErr(QStringLiteral("ledger %1, station %2: next MMSI %3\n")
+                 .arg(where.displayName(), ledger.station()).arg(next));
+
+    LineBoard board;
+    UnitQuota quota(plan.count);
+    settings.ledger = where;
+    settings.station = ledger.station();
+    settings.firstMmsi = plan.first;
+    settings.stopRequested = stopRequested;
+    settings.board = &board;
+    settings.quota = &quota;
 
     g_stopRequested = 0;
     std::signal(SIGINT, requestStop);
-    LocatorLink link(portOption(parser));
-    // Waiting for a locator on a port that cannot be opened would never end.
-    const Outcome usable = link.checkPortsOpen();
-    if (!usable.ok())
-        return finish(usable);
-    ProductionRun run(link, log.get(), password, fields);
     int programmed = 0;
-    while (!stopRequested() && (count == 0 || programmed < count)) {
-        if (next > kLastMmsi) {
-            return finish(Outcome::failure(
-                ExitMmsiRangeUsedUp,
-                QStringLiteral("the MMSI range is used up: %1 was the last MMSI; start a new range with "
-                               "--first-mmsi and a new --log").arg(kLastMmsi)));
-        }
-        printErr(QStringLiteral("waiting for a locator (next MMSI %1)\n").arg(next));
-        if (!run.waitForArrival())
-            break;
-        const ProductionRun::Unit unit = run.program(quint32(next));
-        if (unit == ProductionRun::Unit::Failed)
-            return finish(run.failure());
-        if (unit == ProductionRun::Unit::Gone)
-            continue;
-        if (unit == ProductionRun::Unit::Programmed) {
-            ++programmed;
-            ++next;
-            if (count != 0 && programmed == count)
-                break;
-        }
-        if (!run.waitForRemoval())
-            break;
+    outcome = runLines(plan, settings, &programmed);
+    if (ledgerOutcome(ledger.nextFree(&next)).ok()) {
+        printErr(QStringLiteral("%1 locator(s) programmed%2; the next MMSI is %3\n")
+                     .arg(programmed)
+                     .arg(stopRequested() ? QStringLiteral(", stopped") : QString())
+                     .arg(next < 0 ? QStringLiteral("none (the range is used up)") : QString::number(next)));
     }
-    printErr(QStringLiteral("%1 locator(s) programmed%2; the next MMSI is %3\n")
-                 .arg(programmed)
-                 .arg(stopRequested() ? QStringLiteral(", stopped") : QString())
-                 .arg(next));
-    return ExitSuccess;
+    return outcome.exitCode;
 }
 
 } // namespace
@@ -274,27 +228,31 @@ CliCommand produceCli()
 {
     CliCommand command;
     command.name = QStringLiteral("produce");
-    command.synopsis = QStringLiteral("--first-mmsi N [--count K] [--password DIGITS] [--log FILE.csv] "
-                                      "[--port P] [field options]");
+    command.synopsis = QStringLiteral("--first-mmsi N [--last-mmsi M] [--count K] [--password DIGITS] "
+                                      "[--ledger URL] [--station NAME] [--port P ... | --all-ports] "
+                                      "[field options]");
     command.summary = QStringLiteral("Factory line: give one locator after another consecutive MMSIs.");
     command.description = QStringLiteral(
-        "For each unit: wait until a locator answers, read it, write the next MMSI with the MMSI "
-        "as its name (plus any field options), read it back, log it, and wait until it is taken "
-        "off. With an existing log the line goes on after the highest MMSI the log records as "
-        "sent, so no MMSI is given twice. A failed unit stops the line with its exit status. "
-        "Without --count it runs until Ctrl+C (which lets the current unit finish).\n"
-        "Log columns: time,port,mmsi,name,battery_percent,result; result is ok, mismatch, "
-        "unverified, unconfirmed (MMSI used) or wrong-password, read-failed, refused (no MMSI used).");
+        "For each unit: wait until a locator answers, read it, reserve the next MMSI in the ledger, "
+        "write it with the MMSI as its name (plus any field options), read it back, record the "
+        "outcome, and wait until it is taken off. Every MMSI is committed to the ledger before it is "
+        "sent, so none is given twice, across restarts, processes and stations sharing the ledger. "
+        "With several --port options (or --all-ports) one line runs on each port at once; a failed "
+        "unit stops its port's line, and the first failed line gives the exit status. Without "
+        "--count it runs until Ctrl+C (which lets the current units finish).");
+    command.repeatable = QStringList{QStringLiteral("port")}; // one line per port
     command.addOptions = [](QCommandLineParser &parser) {
         addPortOptions(parser);
-        parser.addOption({kFirstMmsi, QStringLiteral("The first MMSI of the range, 0 to 999999999."),
+        parser.addOption({kAllPorts, QStringLiteral("One line on every serial port the system lists.")});
+        parser.addOption({kFirstMmsi, QStringLiteral("The first MMSI of the ledger's range, 0 to 999999999."),
                           QStringLiteral("N")});
-        parser.addOption({kCount, QStringLiteral("Stop after K locators (default: until Ctrl+C)."),
+        parser.addOption({kLastMmsi, QStringLiteral("The last MMSI of the range (default 999999999)."),
+                          QStringLiteral("M")});
+        parser.addOption({kCount, QStringLiteral("Stop after K locators in all (default: until Ctrl+C)."),
                           QStringLiteral("K")});
         addPasswordOption(parser, QStringLiteral("password"),
                           QStringLiteral("The locators' read/write password, 0 to 6 digits (default: none)."));
-        parser.addOption({kLog, QStringLiteral("Append one CSV line per locator, and go on from it."),
-                          QStringLiteral("FILE.csv")});
+        addLedgerOptions(parser, true);
         produceFields().addTo(parser);
     };
     command.run = runProduce;

@@ -12,7 +12,7 @@ namespace {
 int runRead(const QCommandLineParser &parser)
 {
     QString password;
-    Outcome outcome = passwordOption(parser, QStringLiteral("password"), false, &password);
+    Outcome outcome = passwordOption(parser, ReadWritePassword, &password);
     if (!outcome.ok())
         return finish(outcome);
 
@@ -43,8 +43,7 @@ CliCommand readCli()
         "interval in seconds and the battery level in percent (vendorNum).");
     command.addOptions = [](QCommandLineParser &parser) {
         addPortOptions(parser);
-        addPasswordOption(parser, QStringLiteral("password"),
-                          QStringLiteral("The locator's read/write password, 0 to 6 digits (default: none)."));
+        addPasswordOption(parser, ReadWritePassword);
         parser.addOption({QStringLiteral("json"),
                           QStringLiteral("Print one JSON object (the keys --from takes, plus intervalSeconds).")});
     };

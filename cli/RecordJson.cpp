@@ -56,7 +56,7 @@ QString repeatedTopLevelKey(const QByteArray &json)
 
 bool fieldForKey(const QString &key, RecordField *field)
 {
-    for (RecordField f : allFields()) {
+    for (RecordField f : recordFields()) {
         if (fieldKey(f) == key) {
             *field = f;
             return true;
@@ -68,7 +68,7 @@ bool fieldForKey(const QString &key, RecordField *field)
 QString knownKeys()
 {
     QStringList keys;
-    for (RecordField f : allFields())
+    for (RecordField f : recordFields())
         keys << fieldKey(f);
     keys << kIntervalKey;
     return keys.join(QStringLiteral(", "));
@@ -76,22 +76,12 @@ QString knownKeys()
 
 } // namespace
 
-QJsonObject recordToJson(const ConfigRecord &r)
+QJsonObject recordToJson(const ConfigRecord &record)
 {
     QJsonObject o;
-    o.insert(QStringLiteral("txTimer"), r.txTimer);
-    o.insert(kIntervalKey, r.txTimer * 30);
-    o.insert(QStringLiteral("mmsi"), qint64(r.mmsi));
-    o.insert(QStringLiteral("name"), r.name);
-    o.insert(QStringLiteral("vendorMode"), r.vendorMode);
-    o.insert(QStringLiteral("vendorNum"), qint64(r.vendorNum));
-    o.insert(QStringLiteral("vendorId"), r.vendorId);
-    o.insert(QStringLiteral("shipAndCargo"), r.shipAndCargo);
-    o.insert(QStringLiteral("callSign"), r.callSign);
-    o.insert(QStringLiteral("dimA"), r.dimA);
-    o.insert(QStringLiteral("dimB"), r.dimB);
-    o.insert(QStringLiteral("dimC"), r.dimC);
-    o.insert(QStringLiteral("dimD"), r.dimD);
+    for (RecordField field : recordFields())
+        o.insert(fieldKey(field), QJsonValue::fromVariant(fieldValue(record, field)));
+    o.insert(kIntervalKey, record.txTimer * 30);
     return o;
 }
 
@@ -114,7 +104,7 @@ QString recordJsonText(const ConfigRecord &record)
 QString recordText(const ConfigRecord &r)
 {
     QString text;
-    for (RecordField field : allFields()) {
+    for (RecordField field : recordFields()) {
         QString value = escapedText(fieldValueText(r, field));
         if (field == RecordField::TxTimer)
             value += QStringLiteral(" (every %1 s)").arg(r.txTimer * 30);

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "ConfigRecord.h"
-#include "RecordCheck.h"
+#include "FieldCatalogue.h"
 
 #include <QMap>
 #include <QStringList>
@@ -13,7 +13,7 @@
 class RecordPatch
 {
 public:
-    // number: qint64 for numeric fields, QString for text fields.
+    // value: qint64 for numeric fields, QString for text fields.
     void set(RecordField field, const QVariant &value, const QString &origin);
     bool has(RecordField field) const { return m_values.contains(field); }
     bool isEmpty() const { return m_values.isEmpty(); }
@@ -49,9 +49,3 @@ private:
 
     QMap<RecordField, Value> m_values;
 };
-
-// The defaults of the window's form, for commands that touch no locator.
-ConfigRecord formDefaults();
-
-// The value of one field as text, for messages and the text printout.
-QString fieldValueText(const ConfigRecord &record, RecordField field);

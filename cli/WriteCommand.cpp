@@ -25,7 +25,7 @@ Outcome refuse(const QStringList &refusals)
 int runWrite(const QCommandLineParser &parser)
 {
     QString password;
-    Outcome outcome = passwordOption(parser, QStringLiteral("password"), false, &password);
+    Outcome outcome = passwordOption(parser, ReadWritePassword, &password);
     if (!outcome.ok())
         return finish(outcome);
     RecordPatch patch;
@@ -78,8 +78,7 @@ CliCommand writeCli()
         "in vendorNum only when it was given).");
     command.addOptions = [](QCommandLineParser &parser) {
         addPortOptions(parser);
-        addPasswordOption(parser, QStringLiteral("password"),
-                          QStringLiteral("The locator's read/write password, 0 to 6 digits (default: none)."));
+        addPasswordOption(parser, ReadWritePassword);
         writeFields().addTo(parser);
     };
     command.run = runWrite;

@@ -1,8 +1,9 @@
 #include "Commands.h"
 
+#include "WireSizes.h"
+
 namespace {
 
-const int PasswordDigits = 6;
 const QString VerifyPrefix = QStringLiteral("59014206");
 const QString ClearPrefix = QStringLiteral("59024206");
 const QString SetPrefix = QStringLiteral("59034206");
@@ -12,8 +13,8 @@ const QString SetPrefix = QStringLiteral("59034206");
 QString encodePassword(const QString &password)
 {
     QString field;
-    field.reserve(2 * PasswordDigits);
-    for (int i = 0; i < PasswordDigits; ++i) {
+    field.reserve(2 * PasswordLength);
+    for (int i = 0; i < PasswordLength; ++i) {
         const QChar c = i < password.size() ? password.at(i) : QLatin1Char('0');
         // Only ASCII digits count: other digit characters would not fit the byte.
         const bool digit = c >= QLatin1Char('0') && c <= QLatin1Char('9');
@@ -46,6 +47,27 @@ QString readCommand()
 QString passwordStatus(const QString &reply)
 {
     return reply.right(2).toUpper();
+}
+
+PasswordVerdict judgePasswordReply(const QString &reply)
+{
+    if (!reply.startsWith(ReplyCode::Password))
+        return PasswordVerdict::NoLocator;
+    const QString status = passwordStatus(reply);
+    if (status == PasswordStatus::Accepted)
+        return PasswordVerdict::Accepted;
+    if (status == PasswordStatus::Wrong)
+        return PasswordVerdict::Refused;
+    return PasswordVerdict::Unclear;
+}
+
+ReadVerdict judgeReadReply(const QString &reply)
+{
+    if (!reply.startsWith(ReplyCode::Read))
+        return ReadVerdict::Missing;
+    if (reply.size() < 2 * WireSize::ReadReply)
+        return ReadVerdict::TooShort;
+    return ReadVerdict::Complete;
 }
 
 QString redactCommand(const QString &commandHex)

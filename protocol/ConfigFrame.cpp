@@ -4,8 +4,7 @@
 
 namespace {
 
-const int FrameSize = 66;
-const int FillSize = FrameSize - RecordLayout::RecordOffset - RecordLayout::RecordSize;
+const int FillSize = WireSize::Frame - WireSize::RecordOffset - WireSize::Record;
 
 int hexValue(QChar c)
 {
@@ -36,13 +35,28 @@ bool readReplyBytes(const QString &reply, int offset, int width, QByteArray &byt
     return true;
 }
 
+// Every field is read whole or not at all: a field whose bytes `fetch` cannot
+// give (cut short, or not hex digits) decodes from zero bytes.
+template <typename Fetch>
+ConfigRecord decodeRecord(Fetch fetch)
+{
+    ConfigRecord record;
+    QByteArray bytes;
+    for (auto field = RecordLayout::begin(); field != RecordLayout::end(); ++field) {
+        if (!fetch(field->offset, field->width, bytes))
+            bytes = QByteArray(field->width, '\0');
+        field->decode(bytes, record);
+    }
+    return record;
+}
+
 } // namespace
 
 QByteArray recordBytes(const ConfigRecord &record)
 {
-    QByteArray bytes(RecordLayout::RecordSize, '\0');
+    QByteArray bytes(WireSize::Record, '\0');
     for (auto field = RecordLayout::begin(); field != RecordLayout::end(); ++field)
-        bytes.replace(field->offset - RecordLayout::RecordOffset, field->width, field->encode(record));
+        bytes.replace(field->offset - WireSize::RecordOffset, field->width, field->encode(record));
     return bytes;
 }
 
@@ -53,8 +67,8 @@ QString buildConfigFrame(const ConfigRecord &record)
 
 QString buildConfigFrame(const QByteArray &recordBytes)
 {
-    QByteArray bytes = recordBytes.left(RecordLayout::RecordSize);
-    bytes.append(QByteArray(RecordLayout::RecordSize - bytes.size(), '\0'));
+    QByteArray bytes = recordBytes.left(WireSize::Record);
+    bytes.append(QByteArray(WireSize::Record - bytes.size(), '\0'));
     // The fixed parts are upper case, the record digits lower case.
     return QStringLiteral("5540") + QString::fromLatin1(bytes.toHex())
         + QString(2 * FillSize, QLatin1Char('F'));
@@ -62,10 +76,10 @@ QString buildConfigFrame(const QByteArray &recordBytes)
 
 QByteArray replyRecordBytes(const QString &reply)
 {
-    QByteArray bytes(RecordLayout::RecordSize, '\0');
+    QByteArray bytes(WireSize::Record, '\0');
     QByteArray one;
-    for (int i = 0; i < RecordLayout::RecordSize; ++i) {
-        if (readReplyBytes(reply, RecordLayout::RecordOffset + i, 1, one))
+    for (int i = 0; i < WireSize::Record; ++i) {
+        if (readReplyBytes(reply, WireSize::RecordOffset + i, 1, one))
             bytes[i] = one.at(0);
     }
     return bytes;
@@ -73,14 +87,18 @@ QByteArray replyRecordBytes(const QString &reply)
 
 ConfigRecord parseReadReply(const QString &reply)
 {
-    // Every field is read whole or not at all: a field cut short by the end of
-    // the reply, or holding anything but hex digits, decodes from zero bytes.
-    ConfigRecord record;
-    QByteArray bytes;
-    for (auto field = RecordLayout::begin(); field != RecordLayout::end(); ++field) {
-        if (!readReplyBytes(reply, field->offset, field->width, bytes))
-            bytes = QByteArray(field->width, '\0');
-        field->decode(bytes, record);
-    }
-    return record;
+    return decodeRecord([&reply](int offset, int width, QByteArray &bytes) {
+        return readReplyBytes(reply, offset, width, bytes);
+    });
+}
+
+ConfigRecord recordFromBytes(const QByteArray &recordBytes)
+{
+    return decodeRecord([&recordBytes](int offset, int width, QByteArray &bytes) {
+        const int start = offset - WireSize::RecordOffset;
+        if (recordBytes.size() < start + width)
+            return false;
+        bytes = recordBytes.mid(start, width);
+        return true;
+    });
 }

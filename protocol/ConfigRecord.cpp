@@ -1,10 +1,12 @@
 #include "ConfigRecord.h"
 
+#include "FieldCatalogue.h"
+
 bool ConfigRecord::operator==(const ConfigRecord &other) const
 {
-    return txTimer == other.txTimer && mmsi == other.mmsi && name == other.name
-        && vendorMode == other.vendorMode && vendorNum == other.vendorNum
-        && vendorId == other.vendorId && shipAndCargo == other.shipAndCargo
-        && callSign == other.callSign && dimA == other.dimA && dimB == other.dimB
-        && dimC == other.dimC && dimD == other.dimD;
+    for (RecordField field : recordFields()) {
+        if (fieldValue(*this, field) != fieldValue(other, field))
+            return false;
+    }
+    return true;
 }

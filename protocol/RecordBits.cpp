@@ -7,15 +7,15 @@ namespace {
 
 QByteArray recordSized(QByteArray bytes)
 {
-    bytes = bytes.left(RecordLayout::RecordSize);
-    bytes.append(QByteArray(RecordLayout::RecordSize - bytes.size(), '\0'));
+    bytes = bytes.left(WireSize::Record);
+    bytes.append(QByteArray(WireSize::Record - bytes.size(), '\0'));
     return bytes;
 }
 
 // Sets bits lowBit .. lowBit + bitCount - 1 of a word laid out as `field` is.
 void setWordBits(QByteArray &mask, const RecordLayout::Field &field, const RecordLayout::FieldBits &bits)
 {
-    const int start = field.offset - RecordLayout::RecordOffset;
+    const int start = field.offset - WireSize::RecordOffset;
     for (int bit = bits.lowBit; bit < bits.lowBit + bits.bitCount; ++bit) {
         const int byteInWord = bit / 8;
         const int index = field.order == ByteOrder::LittleEndian ? byteInWord : field.width - 1 - byteInWord;
@@ -34,7 +34,7 @@ bool anyBitSet(const QByteArray &bytes)
 
 QByteArray bitwiseAnd(const QByteArray &a, const QByteArray &b)
 {
-    QByteArray result(RecordLayout::RecordSize, '\0');
+    QByteArray result(WireSize::Record, '\0');
     for (int i = 0; i < result.size(); ++i)
         result[i] = char(a.at(i) & b.at(i));
     return result;
@@ -44,7 +44,7 @@ QByteArray bitwiseAnd(const QByteArray &a, const QByteArray &b)
 
 QByteArray fieldBitMask(RecordField wanted)
 {
-    QByteArray mask(RecordLayout::RecordSize, '\0');
+    QByteArray mask(WireSize::Record, '\0');
     for (auto field = RecordLayout::begin(); field != RecordLayout::end(); ++field) {
         for (const RecordLayout::FieldBits &bits : field->bits) {
             if (bits.bitCount > 0 && bits.field == wanted)
@@ -56,7 +56,7 @@ QByteArray fieldBitMask(RecordField wanted)
 
 QByteArray allFieldsBitMask()
 {
-    QByteArray mask(RecordLayout::RecordSize, '\0');
+    QByteArray mask(WireSize::Record, '\0');
     for (auto field = RecordLayout::begin(); field != RecordLayout::end(); ++field) {
         for (const RecordLayout::FieldBits &bits : field->bits) {
             if (bits.bitCount > 0)
@@ -83,7 +83,7 @@ QVector<RecordField> differingFields(const QByteArray &a, const QByteArray &b, b
 {
     const QByteArray left = recordSized(a);
     const QByteArray right = recordSized(b);
-    QByteArray changed(RecordLayout::RecordSize, '\0');
+    QByteArray changed(WireSize::Record, '\0');
     for (int i = 0; i < changed.size(); ++i)
         changed[i] = char(left.at(i) ^ right.at(i));
 

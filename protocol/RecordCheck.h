@@ -1,17 +1,14 @@
 #pragma once
 
 #include "ConfigRecord.h"
+#include "FieldCatalogue.h"
 
 #include <QVector>
 
 // Which values of a record would not survive the trip to the locator: a
 // number above its bit field would spill into its neighbours, a character
 // outside a field's set would be sent as something else. Callers refuse such
-// a record before anything is sent.
-enum class RecordField {
-    TxTimer, Mmsi, Name, VendorMode, VendorNum, VendorId, ShipAndCargo, CallSign,
-    DimA, DimB, DimC, DimD
-};
+// a record before anything is sent. The ranges and sets are the catalogue's.
 
 struct FieldProblem
 {
@@ -21,9 +18,6 @@ struct FieldProblem
     bool badCharacters = false; // a text field holds a character outside its set, or is too long
 };
 
-// The problems of a record, in the order of the fields above; empty when the
-// record can be sent as it is.
+// The problems of a record, in record order; empty when the record can be
+// sent as it is. Never fails.
 QVector<FieldProblem> checkRecord(const ConfigRecord &record);
-
-// The record's key for a field, as used in JSON ("txTimer", "dimA", ...).
-QString fieldKey(RecordField field);

@@ -2,7 +2,8 @@
 
 #include "ByteOrder.h"
 #include "ConfigRecord.h"
-#include "RecordCheck.h"
+#include "FieldCatalogue.h"
+#include "WireSizes.h"
 
 #include <QByteArray>
 
@@ -11,9 +12,6 @@
 // One table drives both directions, so building and parsing cannot disagree.
 
 namespace RecordLayout {
-
-const int RecordOffset = 2;   // after the request or reply code and the length byte
-const int RecordSize = 42;
 
 // The bits of one record field inside its word, bit 0 the least significant.
 struct FieldBits
@@ -30,12 +28,15 @@ struct Field
     ByteOrder order;          // of the word's bytes (one-byte and text fields: either)
     FieldBits bits[4];        // the record fields the word carries; other bits are unused
     // Record to wire bytes (exactly `width` of them) and wire bytes back into
-    // the record. Every field decodes all-zero bytes to its "nothing" value.
+    // the record. All-zero bytes decode to 0 and empty text, except the
+    // vendor id, which decodes to "@@@" (six-bit 0 is '@'), and the name,
+    // which decodes to twenty NUL characters (only spaces are trimmed).
     QByteArray (*encode)(const ConfigRecord &record);
     void (*decode)(const QByteArray &bytes, ConfigRecord &record);
 };
 
 // The fields in wire order; together they cover the record bytes exactly once.
+// end() is one past the last field, never null.
 const Field *begin();
 const Field *end();
 

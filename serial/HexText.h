@@ -5,5 +5,5 @@
 
 // Commands are composed as hex text, one digit pair per byte; spaces are
 // allowed between pairs and ignored. Digits may be of either case.
-// Characters that are not hex digits are skipped.
+// Never fails: characters that are not hex digits are skipped.
 QByteArray hexTextToBytes(const QString &hex);

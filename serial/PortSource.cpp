@@ -3,9 +3,10 @@
 #include <QSerialPortInfo>
 
 namespace {
+// One source per thread: each line of a factory station pins its own port.
 PortLister &currentLister()
 {
-    static PortLister lister;
+    thread_local PortLister lister;
     return lister;
 }
 }

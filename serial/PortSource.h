@@ -11,6 +11,7 @@
 // A name may be a system name ("ttyUSB0", "COM3") or a full device path.
 using PortLister = std::function<QStringList()>;
 
+// The port names the current source gives; an empty list when there are none.
 QStringList listPortNames();
 
 // Replaces the source; an empty function restores the system's list.

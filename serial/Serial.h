@@ -46,12 +46,24 @@ public:
     explicit Serial(QObject *parent = nullptr);
     ~Serial() override;
 
+    // Opens the port with these line settings, releasing the previous one.
+    // Returns true if successful; otherwise returns false and reports the
+    // failure through serial_error_report_signal.
     bool openPort(const QString &portName, int baudRate, QSerialPort::DataBits dataBits,
                   QSerialPort::Parity parity, QSerialPort::StopBits stopBits,
                   QSerialPort::FlowControl flowControl);
+    // Clears the reply and sends the bytes of `hex` (spaces dropped). Sends
+    // nothing when the port is not open; a failed write gets no reply.
     void sendHex(QString hex);
+    // The reply as upper-case hex digit pairs, once the line has been quiet
+    // for 100 ms after its first byte; empty text when nothing came within
+    // timeoutMs or the port is closed or fails before anything came.
     QString waitReply(int timeoutMs);
+    // waitReply(), sending the last command again while nothing comes, for
+    // up to `attempts` waits in all; empty text when none was answered.
     QString waitReplyRetry(int timeoutMs, quint8 attempts);
+    // What has been received since the last send, as upper-case hex digit
+    // pairs; empty text when nothing has.
     QString replyHex() const;
 
     // True while the current port is open and has reported no failure.

@@ -4,7 +4,6 @@ namespace {
 constexpr char kAccepted = char(0x20);
 constexpr char kWrong = char(0x21);
 constexpr int kFieldSize = 6;
-constexpr int kRecordOffset = 2;   // record bytes start after code and length
 constexpr int kMmsiOffset = 1;     // in the record, little-endian 32 bits
 constexpr char kOversizeFill = char(0xEE);
 }
@@ -51,8 +50,8 @@ QByteArray LocatorModel::reply(const QByteArray &request)
             answer.truncate(m_faults.truncateReadTo);
         return shape(answer, false);
     }
-    if (request.size() == 66 && request.at(0) == char(0x55) && request.at(1) == char(0x40)) {
-        m_record = request.mid(kRecordOffset, kRecordSize);
+    if (request.size() == WireSize::Frame && request.at(0) == char(0x55) && request.at(1) == char(0x40)) {
+        m_record = request.mid(WireSize::RecordOffset, kRecordSize);
         if (m_faults.corruptStore) {
             // A store gone wrong: the MMSI read back is one more than was sent.
             quint32 mmsi = 0;

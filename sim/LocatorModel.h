@@ -1,6 +1,7 @@
 #pragma once
 
 #include "SimFaults.h"
+#include "WireSizes.h"
 
 #include <QByteArray>
 #include <QString>
@@ -16,7 +17,7 @@
 class LocatorModel
 {
 public:
-    static constexpr int kRecordSize = 42;
+    static constexpr int kRecordSize = WireSize::Record;
 
     LocatorModel();
 

@@ -1,5 +1,7 @@
 #include "RequestFramer.h"
 
+#include "WireSizes.h"
+
 namespace {
 constexpr char kPassword = char(0x59);
 constexpr char kRead = char(0x51);
@@ -32,7 +34,7 @@ int requestLength(const QByteArray &bytes)
     case kFrame:
         if (have < 2)
             return 0;
-        return bytes.at(1) == kLength ? 66 : -1;
+        return bytes.at(1) == kLength ? WireSize::Frame : -1;
     default:
         return -1;
     }

@@ -23,7 +23,7 @@ constexpr int kReadChunk = 4096;
 
 bool isFrame(const QByteArray &request)
 {
-    return request.size() == 66 && request.at(0) == char(0x55);
+    return request.size() == WireSize::Frame && request.at(0) == char(0x55);
 }
 
 bool isRead(const QByteArray &request)
@@ -114,8 +114,7 @@ void SimulatedLocator::setRecord(const ConfigRecord &record)
 
 ConfigRecord SimulatedLocator::record() const
 {
-    return parseReadReply(QStringLiteral("2540")
-                          + QString::fromLatin1(m_model.storedRecordBytes().toHex()));
+    return recordFromBytes(m_model.storedRecordBytes());
 }
 
 void SimulatedLocator::setStoredRecordBytes(const QByteArray &record)

@@ -96,7 +96,7 @@ int main(int argc, char *argv[])
     if (parser.isSet(QStringLiteral("record-hex"))) {
         const QString hex = parser.value(QStringLiteral("record-hex")).remove(QLatin1Char(' '));
         const QByteArray bytes = QByteArray::fromHex(hex.toLatin1());
-        if (hex.size() != 84 || bytes.size() != 42) {
+        if (hex.size() != 2 * WireSize::Record || bytes.size() != WireSize::Record) {
             err << "locator-sim: --record-hex takes 84 hex digits\n";
             return 2;
         }

@@ -37,6 +37,11 @@ void CliProcess::interrupt()
     ::kill(pid_t(m_process.processId()), SIGINT);
 }
 
+void CliProcess::killNow()
+{
+    ::kill(pid_t(m_process.processId()), SIGKILL);
+}
+
 CliRun CliProcess::finish(int timeoutMs)
 {
     CliRun run;

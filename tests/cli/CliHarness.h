@@ -30,6 +30,7 @@ public:
     // True once stderr holds text (or the child has ended: false then).
     bool waitForErr(const QString &text, int timeoutMs);
     void interrupt(); // SIGINT, as Ctrl+C
+    void killNow();   // SIGKILL: no chance to clean up
     CliRun finish(int timeoutMs);
 
 private:

@@ -162,7 +162,7 @@ void TestCli::help_data()
         << QStringList{"Usage: locator-cli read", "--password", "--json"} << QStringList{};
     QTest::newRow("produce leaves MMSI and name to the line")
         << QStringList{"produce", "--help"} << 0
-        << QStringList{"--first-mmsi", "--count", "--log", "--tx-timer", "--call-sign"}
+        << QStringList{"--first-mmsi", "--count", "--ledger", "--station", "--all-ports", "--tx-timer", "--call-sign"}
         << QStringList{"--mmsi <", "--name <"};
     QTest::newRow("unknown command")
         << QStringList{"frobnicate"} << 2 << QStringList{"unknown command \"frobnicate\""}
@@ -671,7 +671,7 @@ void TestCli::portThatCannotBeOpened()
     // produce would otherwise wait for a locator for ever.
     for (const QStringList &arguments : {QStringList{"read", "--port", port},
                                          QStringList{"produce", "--port", port, "--first-mmsi", "412000001",
-                                                     "--count", "1", "--log", m_dir.filePath("line.csv")}}) {
+                                                     "--count", "1", "--ledger", m_dir.filePath("line.sqlite")}}) {
         const CliRun run = runCli(arguments, 20000);
         QVERIFY2(run.finished, qPrintable(arguments.first() + " still waits"));
         QCOMPARE(run.exitCode, 3);

@@ -1,78 +1,52 @@
-// locator-cli produce on a simulated factory line: consecutive MMSIs, the
-// log, resuming from it, and the top of the MMSI range.
+// locator-cli produce on simulated factory lines: consecutive MMSIs kept in
+// the ledger, resuming from it, units already programmed, the top of the
+// range, refusals, several ports at once and two processes on one ledger.
 #include "CliHarness.h"
+#include "LedgerCheck.h"
 
+#include "ConfigFrame.h"
+#include "LedgerSchema.h"
 #include "SimulatedLocator.h"
 
+#include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QTemporaryDir>
-#include <QTimer>
 #include <QtTest>
+
+#include <memory>
+#include <vector>
 
 namespace {
 
-const QString kHeader = QStringLiteral("time,port,mmsi,name,battery_percent,result");
+const QString kPassword = QStringLiteral("246810");
 
-// A factory line on one port: a unit stays on the line until it has been
-// written and read back, then it is taken off (it answers nothing) and a
-// fresh one is put on after absentMs.
-class FactoryLine : public QObject
+std::unique_ptr<SimulatedLocator> lineOfLocators(int absentMs)
 {
-public:
-    explicit FactoryLine(SimulatedLocator &locator, int absentMs)
-        : m_locator(locator), m_absentMs(absentMs)
-    {
-        connect(&m_locator, &SimulatedLocator::requestReceived, this, [this](const QByteArray &request) {
-            const bool readBack = request.startsWith("\x51\x40") && m_locator.writesStored() > m_writesTaken;
-            if (!readBack)
-                return;
-            m_writesTaken = m_locator.writesStored();
-            // After this request's reply is out.
-            QTimer::singleShot(0, this, [this] { takeOff(); });
-        });
-    }
+    auto sim = std::make_unique<SimulatedLocator>();
+    if (!sim->start())
+        return nullptr;
+    sim->setPassword(kPassword);
+    sim->setRecord(SimulatedLocator::freshRecord(0));
+    sim->setLineMode(absentMs);
+    return sim;
+}
 
-    int unitsPutOn() const { return m_arrivals; }
-
-private:
-    void takeOff()
-    {
-        SimFaults away;
-        away.silent = true;
-        m_locator.setFaults(away);
-        QTimer::singleShot(m_absentMs, this, [this] {
-            ++m_arrivals;
-            m_locator.setRecord(SimulatedLocator::freshRecord(m_arrivals));
-            m_locator.setFaults(SimFaults());
-        });
-    }
-
-    SimulatedLocator &m_locator;
-    int m_absentMs;
-    int m_writesTaken = 0;
-    int m_arrivals = 0;
-};
-
-struct LogLine
+// A ledger with the range from first that already gave out first, with the
+// given status and the record it was written with.
+void seedLedger(const QString &path, quint32 first, const ConfigRecord &record, const QString &status)
 {
-    QString port, mmsi, name, battery, result;
-};
-
-QList<LogLine> readLog(const QString &path, QString *header)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return {};
-    QStringList lines = QString::fromUtf8(file.readAll()).split('\n', Qt::SkipEmptyParts);
-    *header = lines.isEmpty() ? QString() : lines.takeFirst();
-    QList<LogLine> entries;
-    for (const QString &line : lines) {
-        const QStringList f = line.split(',');
-        entries.append({f.value(1), f.value(2), f.value(3), f.value(4), f.value(5)});
-        // The time stamp is ISO 8601 with its offset.
-        if (!QDateTime::fromString(f.value(0), Qt::ISODate).isValid())
-            entries.last().result = "bad time " + f.value(0);
-    }
-    return entries;
+    LedgerLocation where;
+    where.path = path;
+    Ledger ledger(QStringLiteral("earlier run"));
+    QVERIFY(ledger.open(where).ok());
+    QVERIFY(ledger.useRange(first, 999999999).ok());
+    quint32 mmsi = 0;
+    QVERIFY(ledger.reserve(QStringLiteral("ttyUSB0"), 90, [&](quint32) {
+        return UnitContent{record.name, QString(), QString::fromLatin1(recordBytes(record).toHex())};
+    }, &mmsi).ok());
+    QCOMPARE(mmsi, first);
+    if (status != UnitStatus::Reserved)
+        QVERIFY(ledger.settle(mmsi, status).ok());
 }
 
 } // namespace
@@ -85,44 +59,50 @@ private slots:
     void init();
     void cleanup();
 
-    void threeUnitsThenResumeFromTheLog();
+    void threeUnitsThenResumeFromTheLedger();
     void aUnitFromThisLineIsNotWrittenAgain();
+    void anInterruptedWriteIsVerifiedNotWrittenAgain();
     void topOfTheRange();
     void refusalsBeforeTheLineStarts_data();
     void refusalsBeforeTheLineStarts();
+    void nextUnitPutOnAtOnce();
+    void portThatCannotBeOpened();
+    void severalPortsAtOnce();
+    void twoProcessesOnOneLedger();
 
 private:
+    // On the test's simulated line and ledger, unless the arguments name another ledger.
     QStringList produce(const QStringList &arguments) const
     {
-        return QStringList{"produce", "--port", m_sim->devicePath(), "--password", "246810"} + arguments;
+        QStringList all{"produce", "--port", m_sim->devicePath(), "--password", kPassword, "--station", "line-7"};
+        if (!arguments.contains("--ledger"))
+            all << "--ledger" << m_ledger;
+        return all + arguments;
     }
 
-    SimulatedLocator *m_sim = nullptr;
+    std::unique_ptr<SimulatedLocator> m_sim;
     QTemporaryDir m_dir;
-    QString m_log;
+    QString m_ledger;
 };
 
 void TestCliProduce::init()
 {
-    m_sim = new SimulatedLocator;
-    QVERIFY(m_sim->start());
-    m_sim->setPassword("246810");
-    m_sim->setRecord(SimulatedLocator::freshRecord(0));
-    m_log = m_dir.filePath(QStringLiteral("%1.csv").arg(QTest::currentTestFunction()));
-    QFile::remove(m_log);
+    m_sim = lineOfLocators(-1);
+    QVERIFY(m_sim);
+    m_ledger = m_dir.filePath(QStringLiteral("%1.sqlite").arg(QTest::currentTestFunction()));
+    QFile::remove(m_ledger);
 }
 
 void TestCliProduce::cleanup()
 {
-    delete m_sim;
-    m_sim = nullptr;
+    m_sim.reset();
 }
 
-void TestCliProduce::threeUnitsThenResumeFromTheLog()
+void TestCliProduce::threeUnitsThenResumeFromTheLedger()
 {
-    FactoryLine line(*m_sim, 1500);
-    const CliRun first = runCli(produce({"--first-mmsi", "412000001", "--count", "3", "--log", m_log,
-                                         "--call-sign", "NET", "--tx-timer", "2"}));
+    m_sim->setLineMode(300);
+    const CliRun first = runCli(produce({"--first-mmsi", "412000001", "--count", "3", "--call-sign", "NET",
+                                         "--tx-timer", "2"}));
     QVERIFY2(first.exitCode == 0, qPrintable(first.err));
     QCOMPARE(framedMmsis(*m_sim), (QList<quint32>{412000001, 412000002, 412000003}));
     QCOMPARE(first.out.split('\n', Qt::SkipEmptyParts).size(), 3);
@@ -137,45 +117,54 @@ void TestCliProduce::threeUnitsThenResumeFromTheLog()
         QCOMPARE(frames[i], expected);
     }
 
-    QString header;
-    QList<LogLine> log = readLog(m_log, &header);
-    QCOMPARE(header, kHeader);
-    QCOMPARE(log.size(), 3);
+    QList<LedgerUnit> rows = ledgerRows(m_ledger);
+    QCOMPARE(rows.size(), 3);
     for (int i = 0; i < 3; ++i) {
-        const QString mmsi = QString::number(412000001 + i);
-        QCOMPARE(log[i].mmsi, mmsi);
-        QCOMPARE(log[i].name, mmsi);
-        QCOMPARE(log[i].result, QStringLiteral("ok"));
-        QCOMPARE(log[i].port, m_sim->devicePath());
-        // Each unit's own battery level, as it was read before the write.
-        QCOMPARE(log[i].battery, QString::number(SimulatedLocator::freshRecord(i).vendorNum));
+        QCOMPARE(rows[i].mmsi, qint64(412000001 + i));
+        QCOMPARE(rows[i].name, QString::number(412000001 + i));
+        QCOMPARE(rows[i].status, UnitStatus::Ok);
+        QCOMPARE(rows[i].port, m_sim->devicePath());
+        QCOMPARE(rows[i].station, QStringLiteral("line-7"));
+        // Each unit's own battery level, as it was read before the write,
+        // and the whole record written.
+        QCOMPARE(rows[i].batteryPercent, int(SimulatedLocator::freshRecord(i).vendorNum));
+        QCOMPARE(rows[i].recordHex, QString::fromLatin1(recordBytes(frames[i]).toHex()));
+        QVERIFY2(rows[i].fields.contains("\"callSign\":\"NET\""), qPrintable(rows[i].fields));
+        QVERIFY(QDateTime::fromString(rows[i].time, Qt::ISODateWithMs).isValid());
     }
-    QVERIFY(line.unitsPutOn() >= 2);
 
-    // Started again on the same log with the same first MMSI: no MMSI twice.
+    // Started again on the same ledger with the same first MMSI: no MMSI twice.
     m_sim->clearLog();
-    const CliRun again = runCli(produce({"--first-mmsi", "412000001", "--count", "2", "--log", m_log}));
+    const CliRun again = runCli(produce({"--first-mmsi", "412000001", "--count", "2"}));
     QVERIFY2(again.exitCode == 0, qPrintable(again.err));
     QCOMPARE(framedMmsis(*m_sim), (QList<quint32>{412000004, 412000005}));
-    log = readLog(m_log, &header);
-    QCOMPARE(log.size(), 5);
-    QCOMPARE(log[4].mmsi, QStringLiteral("412000005"));
+    rows = ledgerRows(m_ledger);
+    QCOMPARE(rows.size(), 5);
+    QVERIFY(again.err.contains("the next MMSI is 412000006"));
+
+    // The export and the summary.
+    const CliRun exported = runCli({"ledger", "export", "--ledger", m_ledger});
+    QCOMPARE(exported.exitCode, 0);
+    const QStringList lines = exported.out.split('\n', Qt::SkipEmptyParts);
+    QCOMPARE(lines.size(), 6);
+    QVERIFY(lines[0].startsWith("time,station,port,mmsi,name,battery_percent,status"));
+    QVERIFY2(lines[5].contains(",line-7," + m_sim->devicePath() + ",412000005,412000005,"), qPrintable(lines[5]));
+    const CliRun summary = runCli({"ledger", "summary", "--ledger", m_ledger});
+    QCOMPARE(summary.exitCode, 0);
+    QVERIFY2(summary.out.contains("ok\t5\n") && summary.out.contains("next\t412000006\n"), qPrintable(summary.out));
 }
 
 void TestCliProduce::aUnitFromThisLineIsNotWrittenAgain()
 {
     // The last unit of an earlier run is still on the line when it starts again.
-    QFile file(m_log);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write((kHeader + "\n2026-01-01T10:00:00+01:00,ttyUSB0,412000007,412000007,90,ok\n").toUtf8());
-    file.close();
     ConfigRecord programmed = SimulatedLocator::freshRecord(0);
     programmed.mmsi = 412000007;
     programmed.name = "412000007";
+    seedLedger(m_ledger, 412000007, programmed, UnitStatus::Ok);
     m_sim->setRecord(programmed);
 
     CliProcess process;
-    process.start(produce({"--first-mmsi", "412000001", "--log", m_log}));
+    process.start(produce({"--first-mmsi", "412000007"}));
     QVERIFY(process.waitForErr("already holds MMSI 412000007", 30000));
     QVERIFY(process.waitForErr("take the locator off", 30000));
     // Ctrl+C while it waits: a clean stop.
@@ -188,68 +177,195 @@ void TestCliProduce::aUnitFromThisLineIsNotWrittenAgain()
     QVERIFY2(run.err.contains("next MMSI is 412000008"), qPrintable(run.err));
 }
 
+// Killed after the frame went out and before its outcome was recorded: the
+// restarted line finds the unit holding the reserved MMSI, compares it with
+// the ledger's record and records it, without a second write.
+void TestCliProduce::anInterruptedWriteIsVerifiedNotWrittenAgain()
+{
+    ConfigRecord written = SimulatedLocator::freshRecord(0);
+    written.mmsi = 412000001;
+    written.name = "412000001";
+    seedLedger(m_ledger, 412000001, written, UnitStatus::Reserved);
+    m_sim->setRecord(written);
+
+    const CliRun run = runCli(produce({"--first-mmsi", "412000001", "--count", "1"}));
+    QVERIFY2(run.exitCode == 0, qPrintable(run.err));
+    QVERIFY2(run.err.contains("whose write was interrupted; it is verified"), qPrintable(run.err));
+    QVERIFY(framedMmsis(*m_sim).isEmpty());
+    const QList<LedgerUnit> rows = ledgerRows(m_ledger);
+    QCOMPARE(rows.size(), 1);
+    QCOMPARE(rows[0].status, UnitStatus::Ok);
+    QCOMPARE(rows[0].note, QStringLiteral("verified after a restart"));
+}
+
 void TestCliProduce::topOfTheRange()
 {
-    FactoryLine line(*m_sim, 1500);
-    const CliRun last = runCli(produce({"--first-mmsi", "999999999", "--count", "2", "--log", m_log}));
+    m_sim->setLineMode(100);
+    const CliRun last = runCli(produce({"--first-mmsi", "999999998", "--count", "3"}));
     QCOMPARE(last.exitCode, 7);
-    QVERIFY2(last.err.contains("MMSI range is used up"), qPrintable(last.err));
-    QCOMPARE(framedMmsis(*m_sim), (QList<quint32>{999999999}));
+    QVERIFY2(last.err.contains("MMSI range of the ledger " + m_ledger + " is used up"), qPrintable(last.err));
+    QCOMPARE(framedMmsis(*m_sim), (QList<quint32>{999999998, 999999999}));
 
-    // A restart on that log stops before asking any locator.
+    // A restart on that ledger stops before asking any locator.
     m_sim->clearLog();
-    const CliRun again = runCli(produce({"--first-mmsi", "999999990", "--log", m_log}));
+    const CliRun again = runCli(produce({"--first-mmsi", "999999998"}));
     QCOMPARE(again.exitCode, 7);
     QVERIFY(m_sim->requests().isEmpty());
+    QCOMPARE(ledgerRows(m_ledger).size(), 2);
 }
 
 void TestCliProduce::refusalsBeforeTheLineStarts_data()
 {
     QTest::addColumn<QStringList>("arguments");
-    QTest::addColumn<QByteArray>("logContent");
+    QTest::addColumn<QString>("prepare");
     QTest::addColumn<int>("exitCode");
     QTest::addColumn<QString>("said");
 
-    QTest::newRow("no first MMSI") << QStringList{"--count", "1"} << QByteArray() << 2 << "--first-mmsi";
+    QTest::newRow("no first MMSI") << QStringList{"--count", "1"} << "" << 2 << "--first-mmsi";
     QTest::newRow("first MMSI beyond the range")
-        << QStringList{"--first-mmsi", "1000000000"} << QByteArray() << 2 << "--first-mmsi";
-    QTest::newRow("count of 0") << QStringList{"--first-mmsi", "1", "--count", "0"} << QByteArray() << 2
-                                << "--count";
+        << QStringList{"--first-mmsi", "1000000000"} << "" << 2 << "--first-mmsi";
+    QTest::newRow("last MMSI below the first")
+        << QStringList{"--first-mmsi", "5", "--last-mmsi", "4"} << "" << 2 << "--last-mmsi";
+    QTest::newRow("count of 0") << QStringList{"--first-mmsi", "1", "--count", "0"} << "" << 2 << "--count";
     QTest::newRow("name belongs to the MMSI")
-        << QStringList{"--first-mmsi", "1", "--name", "X"} << QByteArray() << 2
-        << "Unknown option 'name'";
+        << QStringList{"--first-mmsi", "1", "--name", "X"} << "" << 2 << "Unknown option 'name'";
     QTest::newRow("field option out of range")
-        << QStringList{"--first-mmsi", "1", "--dim-c", "64"} << QByteArray() << 2 << "--dim-c";
-    QTest::newRow("log in a folder that does not exist")
-        << QStringList{"--first-mmsi", "1", "--log", "/nonexistent-folder/line.csv"} << QByteArray()
-        << 1 << "cannot write the log";
-    QTest::newRow("log that is no production log")
-        << QStringList{"--first-mmsi", "1", "--log", "LOG"} << QByteArray("a,b\n1,2\n") << 1
-        << "not a production log";
-    QTest::newRow("log with a damaged MMSI")
-        << QStringList{"--first-mmsi", "1", "--log", "LOG"}
-        << (kHeader + "\n2026-01-01T10:00:00Z,ttyUSB0,41200x001,412000001,90,ok\n").toUtf8() << 1
-        << "line 2";
+        << QStringList{"--first-mmsi", "1", "--dim-c", "64"} << "" << 2 << "--dim-c";
+    QTest::newRow("the CSV log is gone")
+        << QStringList{"--first-mmsi", "1", "--log", "line.csv"} << "" << 2 << "Unknown option 'log'";
+    QTest::newRow("incomplete PostgreSQL URL")
+        << QStringList{"--first-mmsi", "1", "--ledger", "postgresql://db.factory/ledger"} << "" << 2
+        << "postgresql://user";
+    QTest::newRow("ledger in a folder that does not exist")
+        << QStringList{"--first-mmsi", "1", "--ledger", "/nonexistent-folder/line.sqlite"} << "" << 8
+        << "cannot open the ledger /nonexistent-folder/line.sqlite";
+    QTest::newRow("file that is no ledger")
+        << QStringList{"--first-mmsi", "1"} << "text" << 8 << "file is not a database";
+    QTest::newRow("PostgreSQL server that is not there")
+        << QStringList{"--first-mmsi", "1", "--ledger", "postgresql://line:pw@127.0.0.1:1/ledger"} << "" << 8
+        << "cannot open the ledger postgresql://line@127.0.0.1:1/ledger";
+    QTest::newRow("ledger of another range")
+        << QStringList{"--first-mmsi", "412000002"} << "range 412000001" << 10 << "holds the range 412000001 to";
+    QTest::newRow("ledger of a later release")
+        << QStringList{"--first-mmsi", "1"} << "newer" << 11 << "written by a later release";
 }
 
 void TestCliProduce::refusalsBeforeTheLineStarts()
 {
     QFETCH(QStringList, arguments);
-    QFETCH(QByteArray, logContent);
+    QFETCH(QString, prepare);
     QFETCH(int, exitCode);
     QFETCH(QString, said);
 
-    if (!logContent.isEmpty()) {
-        QFile file(m_log);
+    if (prepare == QLatin1String("text")) {
+        QFile file(m_ledger);
         QVERIFY(file.open(QIODevice::WriteOnly));
-        file.write(logContent);
-        file.close();
-        arguments.replaceInStrings(QRegularExpression("^LOG$"), m_log);
+        file.write("time,port,mmsi,name,battery_percent,result\n");
+    } else if (prepare.startsWith(QLatin1String("range"))) {
+        seedLedger(m_ledger, prepare.mid(6).toUInt(), SimulatedLocator::freshRecord(0), UnitStatus::Ok);
+    } else if (prepare == QLatin1String("newer")) {
+        seedLedger(m_ledger, 1, SimulatedLocator::freshRecord(0), UnitStatus::Ok);
+        {
+            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("raise"));
+            db.setDatabaseName(m_ledger);
+            QVERIFY(db.open());
+            QVERIFY(QSqlQuery(db).exec(QStringLiteral("UPDATE ledger_meta SET value = '%1' WHERE key = "
+                                                      "'schema_version'").arg(kLedgerSchemaVersion + 1)));
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("raise"));
     }
     const CliRun run = runCli(produce(arguments));
     QCOMPARE(run.exitCode, exitCode);
     QVERIFY2(run.err.contains(said), qPrintable(run.err));
+    QVERIFY(!run.err.contains(QStringLiteral(":pw@")));
     QVERIFY(m_sim->requests().isEmpty());
+}
+
+// The next unit is put on the moment the last one is taken off: the line
+// sees a different record and goes on instead of waiting for an empty line.
+void TestCliProduce::nextUnitPutOnAtOnce()
+{
+    m_sim->setLineMode(0);
+    const CliRun run = runCli(produce({"--first-mmsi", "412000001", "--count", "3"}), 30000);
+    QVERIFY2(run.finished && run.exitCode == 0, qPrintable(run.err));
+    QCOMPARE(framedMmsis(*m_sim), (QList<quint32>{412000001, 412000002, 412000003}));
+}
+
+// A port that cannot be opened stops its line at once with the reason; the
+// line on the other port goes on to the end.
+void TestCliProduce::portThatCannotBeOpened()
+{
+    const QString missing = m_dir.filePath(QStringLiteral("no-such-port"));
+    const CliRun alone = runCli({"produce", "--port", missing, "--first-mmsi", "1", "--ledger", m_ledger}, 20000);
+    QVERIFY2(alone.finished, "it waits for a locator on a port it cannot open");
+    QCOMPARE(alone.exitCode, 3);
+    QVERIFY2(alone.err.contains("cannot open port " + missing + ": no such device"), qPrintable(alone.err));
+    QVERIFY(alone.err.contains("plugged in"));
+
+    m_sim->setLineMode(100);
+    const CliRun two = runCli(produce({"--port", missing, "--first-mmsi", "1", "--count", "2"}), 60000);
+    QVERIFY(two.finished);
+    QCOMPARE(two.exitCode, 3);
+    QVERIFY2(two.err.contains("cannot open port " + missing), qPrintable(two.err));
+    QCOMPARE(framedMmsis(*m_sim), (QList<quint32>{1, 2}));
+}
+
+// Three adapters on one station: one line each, at the same time, one
+// sequence of MMSIs from the one ledger.
+void TestCliProduce::severalPortsAtOnce()
+{
+    std::vector<std::unique_ptr<SimulatedLocator>> sims;
+    QStringList arguments{"produce", "--password", kPassword, "--ledger", m_ledger, "--first-mmsi", "412000001",
+                          "--count", "9"};
+    for (int i = 0; i < 3; ++i) {
+        sims.push_back(lineOfLocators(100));
+        QVERIFY(sims.back());
+        arguments << "--port" << sims.back()->devicePath();
+    }
+    const CliRun run = runCli(arguments, 120000);
+    QVERIFY2(run.exitCode == 0, qPrintable(run.err));
+    // Each port's state and the pace of the station.
+    for (const auto &sim : sims)
+        QVERIFY2(run.err.contains(sim->devicePath() + ": stopped ("), qPrintable(run.err));
+    QVERIFY2(run.err.contains("9 units, "), qPrintable(run.err));
+    QVERIFY(run.err.contains(" per minute"));
+    QList<QList<quint32>> framed;
+    QSet<quint32> all;
+    for (const auto &sim : sims) {
+        framed << framedMmsis(*sim);
+        QVERIFY2(framed.last().size() >= 2, "every port's line programmed units");
+        for (quint32 mmsi : framed.last())
+            all.insert(mmsi);
+    }
+    QCOMPARE(all.size(), 9);
+    const QList<LedgerUnit> rows = ledgerRows(m_ledger);
+    QCOMPARE(rows.size(), 9);
+    for (const LedgerUnit &row : rows)
+        QCOMPARE(row.status, UnitStatus::Ok);
+    const QString breaches = ledgerBreaches(rows, framed, 412000001);
+    QVERIFY2(breaches.isEmpty(), qPrintable(breaches));
+}
+
+// Two stations (or one started twice) on one SQLite file share its sequence.
+void TestCliProduce::twoProcessesOnOneLedger()
+{
+    auto other = lineOfLocators(100);
+    QVERIFY(other);
+    m_sim->setLineMode(100);
+    CliProcess a, b;
+    a.start(produce({"--first-mmsi", "412000001", "--count", "5"}));
+    b.start({"produce", "--port", other->devicePath(), "--password", kPassword, "--ledger", m_ledger,
+             "--station", "line-8", "--first-mmsi", "412000001", "--count", "5"});
+    const CliRun runA = a.finish(120000);
+    const CliRun runB = b.finish(120000);
+    QVERIFY2(runA.exitCode == 0, qPrintable(runA.err));
+    QVERIFY2(runB.exitCode == 0, qPrintable(runB.err));
+    const QList<QList<quint32>> framed{framedMmsis(*m_sim), framedMmsis(*other)};
+    QCOMPARE(framed[0].size() + framed[1].size(), 10);
+    const QList<LedgerUnit> rows = ledgerRows(m_ledger);
+    QCOMPARE(rows.size(), 10);
+    const QString breaches = ledgerBreaches(rows, framed, 412000001);
+    QVERIFY2(breaches.isEmpty(), qPrintable(breaches));
 }
 
 QTEST_GUILESS_MAIN(TestCliProduce)

@@ -5,6 +5,8 @@
 
 #include <QtTest>
 
+#include <limits>
+
 Q_DECLARE_METATYPE(RecordField)
 
 namespace {
@@ -49,6 +51,9 @@ private slots:
     void problemsInFieldOrder();
     void fieldKey_data();
     void fieldKey();
+    void formDefaults();
+    void setFieldValueNeverWraps_data();
+    void setFieldValueNeverWraps();
 };
 
 void TestCheck::numericRange_data()
@@ -179,6 +184,54 @@ void TestCheck::fieldKey()
     QFETCH(RecordField, field);
     QFETCH(QString, key);
     QCOMPARE(::fieldKey(field), key);
+}
+
+void TestCheck::formDefaults()
+{
+    // What the window's form shows at start-up.
+    ConfigRecord expected;
+    expected.txTimer = 4;
+    expected.mmsi = 1234567;
+    expected.name = QStringLiteral("KV000001");
+    expected.vendorMode = 0;
+    expected.vendorNum = 100;
+    expected.vendorId = QString();
+    expected.shipAndCargo = 0;
+    expected.callSign = QStringLiteral("BO12345");
+    expected.dimA = expected.dimB = expected.dimC = expected.dimD = 0;
+    QCOMPARE(::formDefaults(), expected);
+    QVERIFY(checkRecord(::formDefaults()).isEmpty());
+}
+
+void TestCheck::setFieldValueNeverWraps_data()
+{
+    QTest::addColumn<RecordField>("field");
+    QTest::addColumn<qint64>("value");
+    QTest::addColumn<qint64>("stored");
+
+    QTest::newRow("mmsi in range") << RecordField::Mmsi << qint64(412000001) << qint64(412000001);
+    QTest::newRow("mmsi 2^32 is kept above the range, not 0")
+        << RecordField::Mmsi << (qint64(1) << 32) << qint64(0xFFFFFFFF);
+    QTest::newRow("negative mmsi is kept above the range, not 0") << RecordField::Mmsi << qint64(-1) << qint64(0xFFFFFFFF);
+    QTest::newRow("dimA 2^31 is kept above the range")
+        << RecordField::DimA << (qint64(1) << 31) << qint64(std::numeric_limits<int>::max());
+    QTest::newRow("dimA -2^40 is kept below the range")
+        << RecordField::DimA << -(qint64(1) << 40) << qint64(std::numeric_limits<int>::min());
+    QTest::newRow("negative dimA stays negative") << RecordField::DimA << qint64(-5) << qint64(-5);
+}
+
+void TestCheck::setFieldValueNeverWraps()
+{
+    QFETCH(RecordField, field);
+    QFETCH(qint64, value);
+    QFETCH(qint64, stored);
+
+    ConfigRecord r = exampleRecord();
+    setFieldValue(r, field, value);
+    QCOMPARE(fieldValue(r, field).toLongLong(), stored);
+    const QVector<FieldProblem> problems = checkRecord(r);
+    const bool inRange = value >= fieldInfo(field).minimum && value <= fieldInfo(field).maximum;
+    QCOMPARE(problems.isEmpty(), inRange);
 }
 
 QTEST_GUILESS_MAIN(TestCheck)

@@ -1,8 +1,11 @@
-// The password and read requests as they leave the tool, the judging of a
-// password reply, and the masking of passwords in traces.
+// The password and read requests as they leave the tool, the judging of
+// password and read replies, and the masking of passwords in traces.
 #include "Commands.h"
 
 #include <QtTest>
+
+Q_DECLARE_METATYPE(PasswordVerdict)
+Q_DECLARE_METATYPE(ReadVerdict)
 
 class TestCommands : public QObject
 {
@@ -15,6 +18,10 @@ private slots:
     void requests();
     void passwordStatus_data();
     void passwordStatus();
+    void judgePasswordReply_data();
+    void judgePasswordReply();
+    void judgeReadReply_data();
+    void judgeReadReply();
     void redactCommand_data();
     void redactCommand();
 };
@@ -83,6 +90,50 @@ void TestCommands::passwordStatus()
     QFETCH(QString, reply);
     QFETCH(QString, status);
     QCOMPARE(::passwordStatus(reply), status);
+}
+
+void TestCommands::judgePasswordReply_data()
+{
+    QTest::addColumn<QString>("reply");
+    QTest::addColumn<PasswordVerdict>("verdict");
+
+    QTest::newRow("status 20 accepts") << "95010120" << PasswordVerdict::Accepted;
+    QTest::newRow("status 21 refuses") << "95010121" << PasswordVerdict::Refused;
+    QTest::newRow("any other status is unclear") << "95010122" << PasswordVerdict::Unclear;
+    QTest::newRow("lower-case digits between do not matter") << "95ab20" << PasswordVerdict::Accepted;
+    QTest::newRow("the code alone is unclear") << "95" << PasswordVerdict::Unclear;
+    QTest::newRow("the search found nobody") << "FALSE" << PasswordVerdict::NoLocator;
+    QTest::newRow("nothing at all") << "" << PasswordVerdict::NoLocator;
+    QTest::newRow("a read reply is no password reply") << "254020" << PasswordVerdict::NoLocator;
+}
+
+void TestCommands::judgePasswordReply()
+{
+    QFETCH(QString, reply);
+    QFETCH(PasswordVerdict, verdict);
+    QCOMPARE(::judgePasswordReply(reply), verdict);
+}
+
+void TestCommands::judgeReadReply_data()
+{
+    QTest::addColumn<QString>("reply");
+    QTest::addColumn<ReadVerdict>("verdict");
+
+    const QString whole = QStringLiteral("2540") + QString(84, QLatin1Char('0'));
+    QTest::newRow("44 bytes are the whole record") << whole << ReadVerdict::Complete;
+    QTest::newRow("more than 44 bytes too") << whole + "FF" << ReadVerdict::Complete;
+    QTest::newRow("43 bytes are cut short") << whole.left(86) << ReadVerdict::TooShort;
+    QTest::newRow("the code alone is cut short") << "25" << ReadVerdict::TooShort;
+    QTest::newRow("the search found nobody") << "FALSE" << ReadVerdict::Missing;
+    QTest::newRow("nothing at all") << "" << ReadVerdict::Missing;
+    QTest::newRow("a password reply is no read reply") << "95" + whole.mid(2) << ReadVerdict::Missing;
+}
+
+void TestCommands::judgeReadReply()
+{
+    QFETCH(QString, reply);
+    QFETCH(ReadVerdict, verdict);
+    QCOMPARE(::judgeReadReply(reply), verdict);
 }
 
 void TestCommands::redactCommand_data()

@@ -68,6 +68,8 @@ private slots:
     void damagedReply_data();
     void damagedReply();
     void noiseReadsOnlyTheRecordBytes();
+    void recordFromBytes_data();
+    void recordFromBytes();
 };
 
 void TestFrame::exampleFrame()
@@ -104,6 +106,7 @@ void TestFrame::roundTrip()
     QCOMPARE(parseReadReply(replyCode + recordHex.toUpper()), record);
     // Bytes after the record (a locator may send more) change nothing.
     QCOMPARE(parseReadReply(replyCode + recordHex + "FFFF0102"), record);
+    QCOMPARE(::recordFromBytes(recordBytes(record)), record);
 }
 
 void TestFrame::outOfRangeStaysInItsField_data()
@@ -232,6 +235,33 @@ void TestFrame::noiseReadsOnlyTheRecordBytes()
     const QString longReply = "2540" + exampleRecordHex + QString(20000 - 88, QLatin1Char('0'));
     QCOMPARE(parseReadReply(longReply), exampleRecord());
     QCOMPARE(parseReadReply(QString(10000, QLatin1Char('Z'))), zeroRecord());
+}
+
+void TestFrame::recordFromBytes_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<ConfigRecord>("expected");
+
+    const QByteArray example = QByteArray::fromHex(exampleRecordHex.toLatin1());
+    QTest::newRow("the example's 42 bytes") << example << exampleRecord();
+    QTest::newRow("bytes after the record change nothing") << example + QByteArray(8, char(0xFF)) << exampleRecord();
+    QTest::newRow("no bytes decode as zeros") << QByteArray() << zeroRecord();
+    QTest::newRow("42 zero bytes decode as zeros") << QByteArray(42, '\0') << zeroRecord();
+
+    ConfigRecord r = zeroRecord();
+    r.txTimer = 6;
+    QTest::newRow("cut inside the mmsi: no partial mmsi") << example.left(3) << r;
+
+    r = exampleRecord();
+    r.dimA = r.dimB = r.dimC = r.dimD = 0;
+    QTest::newRow("last byte missing: dimensions zero, the rest read") << example.left(41) << r;
+}
+
+void TestFrame::recordFromBytes()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(ConfigRecord, expected);
+    QCOMPARE(::recordFromBytes(bytes), expected);
 }
 
 QTEST_GUILESS_MAIN(TestFrame)

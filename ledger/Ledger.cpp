@@ -1,0 +1,387 @@
+#include "Ledger.h"
+
+#include "LedgerBusy.h"
+#include "LedgerSchema.h"
+
+#include <QAtomicInt>
+#include <QDateTime>
+#include <QMutex>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QUrl>
+#include <QVariant>
+
+namespace {
+
+
+// The lines of one station take turns at the SQLite write lock here rather
+// than in SQLite's busy handler, which sleeps in steps of up to 100 ms.
+QMutex &sqliteWrites()
+{
+    static QMutex mutex;
+    return mutex;
+}
+
+QString newConnectionName()
+{
+    static QAtomicInt counter;
+    return QStringLiteral("ledger-%1").arg(counter.fetchAndAddRelaxed(1));
+}
+
+QString now()
+{
+    return QDateTime::currentDateTimeUtc().toString(Qt::ISODateWithMs);
+}
+
+QVariant nullable(const QString &text)
+{
+    return text.isNull() ? QVariant(QVariant::String) : QVariant(text);
+}
+
+QVariant battery(int percent)
+{
+    return percent < 0 ? QVariant(QVariant::Int) : QVariant(percent);
+}
+
+} // namespace
+
+Ledger::Ledger(const QString &station)
+    : m_station(station), m_connection(newConnectionName())
+{
+}
+
+Ledger::~Ledger()
+{
+    {
+        QSqlDatabase db = QSqlDatabase::database(m_connection, false);
+        if (db.isValid())
+            db.close();
+    }
+    QSqlDatabase::removeDatabase(m_connection);
+}
+
+LedgerResult Ledger::open(const LedgerLocation &where, Access access)
+{
+    LedgerResult result = connectTo(where, access, false);
+    if (result.fault == LedgerFault::CannotOpen && !m_postgres) {
+        if (access == Access::ReadOnly) {
+            // On a read-only disk nobody can be writing the ledger: it is
+            // read as it lies, without the write-ahead log's shared index.
+            const LedgerResult frozen = connectTo(where, access, true);
+            if (frozen.ok())
+                return frozen;
+        }
+        result.message += QStringLiteral("; check that its folder exists and that this user may write there");
+    }
+    return result;
+}
+
+LedgerResult Ledger::connectTo(const LedgerLocation &where, Access access, bool immutable)
+{
+    if (QSqlDatabase::contains(m_connection)) {
+        QSqlDatabase::database(m_connection, false).close();
+        QSqlDatabase::removeDatabase(m_connection);
+    }
+    m_name = where.displayName();
+    m_postgres = where.kind == LedgerLocation::Kind::Postgres;
+    const QString driver = m_postgres ? QStringLiteral("QPSQL") : QStringLiteral("QSQLITE");
+    if (!QSqlDatabase::isDriverAvailable(driver)) {
+        return LedgerResult::failure(
+            LedgerFault::CannotOpen,
+            QStringLiteral("cannot open the ledger %1: this build has no %2 database driver%3")
+                .arg(m_name, m_postgres ? QStringLiteral("PostgreSQL") : QStringLiteral("SQLite"),
+                     m_postgres ? QStringLiteral(" (shared ledgers need a Linux station for now)") : QString()));
+    }
+    QSqlDatabase db = QSqlDatabase::addDatabase(driver, m_connection);
+    if (m_postgres) {
+        db.setHostName(where.host);
+        db.setPort(where.port);
+        db.setUserName(where.user);
+        db.setPassword(where.password);
+        db.setDatabaseName(where.database);
+        db.setConnectOptions(QStringLiteral("connect_timeout=10"));
+    } else if (immutable) {
+        db.setDatabaseName(QUrl::fromLocalFile(where.path).toString() + QStringLiteral("?immutable=1"));
+        db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_URI;QSQLITE_OPEN_READONLY"));
+    } else {
+        db.setDatabaseName(where.path);
+        db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1%2").arg(kBusyTimeoutMs)
+                                 .arg(access == Access::ReadOnly ? QStringLiteral(";QSQLITE_OPEN_READONLY") : QString()));
+    }
+    if (!db.open()) {
+        return LedgerResult::failure(LedgerFault::CannotOpen,
+                                     QStringLiteral("cannot open the ledger %1: %2")
+                                         .arg(m_name, db.lastError().text().trimmed()));
+    }
+    if (!m_postgres && access == Access::Write) {
+        // Every commit reaches the disk before the frame is sent, and the
+        // write-ahead log survives a power loss in the middle of one; it
+        // needs one flush per commit where a rollback journal needs several.
+        QSqlQuery pragma(db);
+        if (!execWhileBusy(pragma, QStringLiteral("PRAGMA journal_mode=WAL"))
+            || !pragma.exec(QStringLiteral("PRAGMA synchronous=FULL"))) {
+            return LedgerResult::failure(LedgerFault::CannotOpen,
+                                         QStringLiteral("cannot open the ledger %1: %2")
+                                             .arg(m_name, pragma.lastError().text().trimmed()));
+        }
+    }
+    LedgerResult result = prepareLedgerSchema(db, m_postgres, access == Access::Write);
+    if (!result.ok())
+        result.message = QStringLiteral("ledger %1: %2").arg(m_name, result.message);
+    return result;
+}
+
+LedgerResult Ledger::wentAway(const QString &what, const QString &error) const
+{
+    return LedgerResult::failure(LedgerFault::WentAway,
+                                 QStringLiteral("the ledger %1 %2: %3").arg(m_name, what, error.trimmed()));
+}
+
+LedgerResult Ledger::execute(QSqlQuery &query, const QString &what) const
+{
+    if (query.exec())
+        return LedgerResult::success();
+    return wentAway(what, query.lastError().text());
+}
+
+LedgerResult Ledger::range(quint32 *first, quint32 *last, bool *known)
+{
+    QSqlQuery query(QSqlDatabase::database(m_connection, false));
+    query.prepare(QStringLiteral("SELECT key, value FROM ledger_meta WHERE key IN ('first_mmsi', 'last_mmsi')"));
+    const LedgerResult result = execute(query, QStringLiteral("cannot be read"));
+    if (!result.ok())
+        return result;
+    int seen = 0;
+    while (query.next()) {
+        const quint32 value = query.value(1).toUInt();
+        if (query.value(0).toString() == QLatin1String("first_mmsi"))
+            *first = value;
+        else
+            *last = value;
+        ++seen;
+    }
+    *known = seen == 2;
+    return LedgerResult::success();
+}
+
+LedgerResult Ledger::useRange(quint32 first, quint32 last)
+{
+    QMutexLocker turn(m_postgres ? nullptr : &sqliteWrites());
+    QSqlDatabase db = QSqlDatabase::database(m_connection, false);
+    QSqlQuery query(db);
+    if (!execWhileBusy(query, m_postgres ? QStringLiteral("BEGIN") : QStringLiteral("BEGIN IMMEDIATE")))
+        return wentAway(QStringLiteral("cannot be written"), query.lastError().text());
+    auto rollback = [&](const LedgerResult &result) {
+        query.finish();
+        QSqlQuery(db).exec(QStringLiteral("ROLLBACK"));
+        return result;
+    };
+    if (m_postgres && !query.exec(QStringLiteral("SELECT pg_advisory_xact_lock(20813)")))
+        return rollback(wentAway(QStringLiteral("cannot be locked"), query.lastError().text()));
+    quint32 storedFirst = 0, storedLast = 0;
+    bool known = false;
+    LedgerResult result = range(&storedFirst, &storedLast, &known);
+    if (!result.ok())
+        return rollback(result);
+    if (known) {
+        if (storedFirst != first || storedLast != last) {
+            return rollback(LedgerResult::failure(
+                LedgerFault::RangeDiffers,
+                QStringLiteral("the ledger %1 holds the range %2 to %3, not %4 to %5: give its "
+                               "--first-mmsi %2 (and --last-mmsi %3) to go on with it, or start a "
+                               "new range with a new --ledger")
+                    .arg(m_name).arg(storedFirst).arg(storedLast).arg(first).arg(last)));
+        }
+        return rollback(LedgerResult::success());
+    }
+    query.prepare(QStringLiteral("INSERT INTO ledger_meta (key, value) VALUES ('first_mmsi', ?), ('last_mmsi', ?)"));
+    query.addBindValue(QString::number(first));
+    query.addBindValue(QString::number(last));
+    result = execute(query, QStringLiteral("cannot be written"));
+    if (!result.ok())
+        return rollback(result);
+    if (!query.exec(QStringLiteral("COMMIT")))
+        return rollback(wentAway(QStringLiteral("cannot be written"), query.lastError().text()));
+    return LedgerResult::success();
+}
+
+qint64 Ledger::highestMmsi(QSqlQuery &query, bool *ok) const
+{
+    *ok = query.exec(QStringLiteral("SELECT MAX(mmsi) FROM units"));
+    if (!*ok || !query.next() || query.value(0).isNull())
+        return -1;
+    return query.value(0).toLongLong();
+}
+
+LedgerResult Ledger::reserve(const QString &port, int batteryPercent,
+                             const std::function<UnitContent(quint32)> &content, quint32 *mmsi)
+{
+    QMutexLocker turn(m_postgres ? nullptr : &sqliteWrites());
+    QSqlDatabase db = QSqlDatabase::database(m_connection, false);
+    QSqlQuery query(db);
+    // One reservation at a time across every process on the ledger: SQLite
+    // takes its write lock at BEGIN IMMEDIATE, PostgreSQL locks the range row.
+    if (!execWhileBusy(query, m_postgres ? QStringLiteral("BEGIN") : QStringLiteral("BEGIN IMMEDIATE")))
+        return wentAway(QStringLiteral("cannot be written"), query.lastError().text());
+    auto rollback = [&](const LedgerResult &result) {
+        query.finish();
+        QSqlQuery(db).exec(QStringLiteral("ROLLBACK"));
+        return result;
+    };
+    if (!query.exec(QStringLiteral("SELECT value FROM ledger_meta WHERE key = 'last_mmsi'")
+                    + (m_postgres ? QStringLiteral(" FOR UPDATE") : QString()))
+        || !query.next()) {
+        return rollback(wentAway(QStringLiteral("cannot be read"), query.lastError().text()));
+    }
+    const qint64 last = query.value(0).toLongLong();
+    if (!query.exec(QStringLiteral("SELECT value FROM ledger_meta WHERE key = 'first_mmsi'")) || !query.next())
+        return rollback(wentAway(QStringLiteral("cannot be read"), query.lastError().text()));
+    const qint64 first = query.value(0).toLongLong();
+    bool ok = false;
+    const qint64 highest = highestMmsi(query, &ok);
+    if (!ok)
+        return rollback(wentAway(QStringLiteral("cannot be read"), query.lastError().text()));
+    const qint64 next = qMax(first, highest + 1);
+    if (next > last) {
+        return rollback(LedgerResult::failure(
+            LedgerFault::RangeUsedUp,
+            QStringLiteral("the MMSI range of the ledger %1 is used up: %2 was its last MMSI; start a "
+                           "new range with --first-mmsi and a new --ledger").arg(m_name).arg(last)));
+    }
+    const UnitContent unit = content(quint32(next));
+    query.prepare(QStringLiteral("INSERT INTO units (time, station, port, mmsi, name, battery_percent, "
+                                 "status, fields, record_hex) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)"));
+    query.addBindValue(now());
+    query.addBindValue(m_station);
+    query.addBindValue(port);
+    query.addBindValue(next);
+    query.addBindValue(nullable(unit.name));
+    query.addBindValue(battery(batteryPercent));
+    query.addBindValue(UnitStatus::Reserved);
+    query.addBindValue(nullable(unit.fields));
+    query.addBindValue(nullable(unit.recordHex));
+    LedgerResult result = execute(query, QStringLiteral("cannot be written"));
+    if (!result.ok())
+        return rollback(result);
+    query.finish();
+    if (!query.exec(QStringLiteral("COMMIT")))
+        return rollback(wentAway(QStringLiteral("cannot be written"), query.lastError().text()));
+    *mmsi = quint32(next);
+    return LedgerResult::success();
+}
+
+LedgerResult Ledger::settle(quint32 mmsi, const QString &status, const QString &note)
+{
+    QMutexLocker turn(m_postgres ? nullptr : &sqliteWrites());
+    QSqlQuery query(QSqlDatabase::database(m_connection, false));
+    query.prepare(QStringLiteral("UPDATE units SET status = ?, settled = ?, note = ? WHERE mmsi = ?"));
+    query.addBindValue(status);
+    query.addBindValue(now());
+    query.addBindValue(nullable(note));
+    query.addBindValue(qint64(mmsi));
+    return execute(query, QStringLiteral("cannot be written"));
+}
+
+LedgerResult Ledger::noteUnit(const QString &port, int batteryPercent, const QString &status,
+                              const QString &note)
+{
+    QMutexLocker turn(m_postgres ? nullptr : &sqliteWrites());
+    QSqlQuery query(QSqlDatabase::database(m_connection, false));
+    query.prepare(QStringLiteral("INSERT INTO units (time, settled, station, port, battery_percent, status, note) "
+                                 "VALUES (?, ?, ?, ?, ?, ?, ?)"));
+    const QString time = now();
+    query.addBindValue(time);
+    query.addBindValue(time);
+    query.addBindValue(m_station);
+    query.addBindValue(port);
+    query.addBindValue(battery(batteryPercent));
+    query.addBindValue(status);
+    query.addBindValue(nullable(note));
+    return execute(query, QStringLiteral("cannot be written"));
+}
+
+namespace {
+
+const QString kUnitColumns = QStringLiteral(
+    "time, settled, station, port, mmsi, name, battery_percent, status, fields, record_hex, note");
+
+LedgerUnit unitFrom(const QSqlQuery &query)
+{
+    LedgerUnit unit;
+    unit.time = query.value(0).toString();
+    unit.settled = query.value(1).toString();
+    unit.station = query.value(2).toString();
+    unit.port = query.value(3).toString();
+    unit.mmsi = query.value(4).isNull() ? -1 : query.value(4).toLongLong();
+    unit.name = query.value(5).toString();
+    unit.batteryPercent = query.value(6).isNull() ? -1 : query.value(6).toInt();
+    unit.status = query.value(7).toString();
+    unit.fields = query.value(8).toString();
+    unit.recordHex = query.value(9).toString();
+    unit.note = query.value(10).toString();
+    return unit;
+}
+
+} // namespace
+
+LedgerResult Ledger::find(quint32 mmsi, LedgerUnit *unit, bool *found)
+{
+    QSqlQuery query(QSqlDatabase::database(m_connection, false));
+    query.prepare(QStringLiteral("SELECT %1 FROM units WHERE mmsi = ?").arg(kUnitColumns));
+    query.addBindValue(qint64(mmsi));
+    const LedgerResult result = execute(query, QStringLiteral("cannot be read"));
+    if (!result.ok())
+        return result;
+    *found = query.next();
+    if (*found)
+        *unit = unitFrom(query);
+    return LedgerResult::success();
+}
+
+LedgerResult Ledger::units(QList<LedgerUnit> *rows)
+{
+    QSqlQuery query(QSqlDatabase::database(m_connection, false));
+    query.setForwardOnly(true);
+    query.prepare(QStringLiteral("SELECT %1 FROM units ORDER BY id").arg(kUnitColumns));
+    const LedgerResult result = execute(query, QStringLiteral("cannot be read"));
+    if (!result.ok())
+        return result;
+    rows->clear();
+    while (query.next())
+        rows->append(unitFrom(query));
+    return LedgerResult::success();
+}
+
+LedgerResult Ledger::statusCounts(QMap<QString, int> *counts)
+{
+    QSqlQuery query(QSqlDatabase::database(m_connection, false));
+    query.prepare(QStringLiteral("SELECT status, COUNT(*) FROM units GROUP BY status"));
+    const LedgerResult result = execute(query, QStringLiteral("cannot be read"));
+    if (!result.ok())
+        return result;
+    counts->clear();
+    while (query.next())
+        counts->insert(query.value(0).toString(), query.value(1).toInt());
+    return LedgerResult::success();
+}
+
+LedgerResult Ledger::nextFree(qint64 *mmsi)
+{
+    quint32 first = 0, last = 0;
+    bool known = false;
+    LedgerResult result = range(&first, &last, &known);
+    if (!result.ok())
+        return result;
+    *mmsi = -1;
+    if (!known)
+        return LedgerResult::success();
+    QSqlQuery query(QSqlDatabase::database(m_connection, false));
+    bool ok = false;
+    const qint64 highest = highestMmsi(query, &ok);
+    if (!ok)
+        return wentAway(QStringLiteral("cannot be read"), query.lastError().text());
+    const qint64 next = qMax(qint64(first), highest + 1);
+    *mmsi = next > qint64(last) ? -1 : next;
+    return LedgerResult::success();
+}

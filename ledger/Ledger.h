@@ -1,0 +1,112 @@
+#pragma once
+
+#include "LedgerFault.h"
+#include "LedgerLocation.h"
+
+#include <QList>
+#include <QMap>
+#include <QString>
+
+#include <functional>
+
+// Outcomes a unit's row can carry.
+namespace UnitStatus {
+// Committed before the frame is sent; the outcome is not known (yet). Such
+// an MMSI may be on a locator and is never given again.
+inline const QString Reserved = QStringLiteral("reserved");
+inline const QString Ok = QStringLiteral("ok");                    // written and verified
+inline const QString Mismatch = QStringLiteral("mismatch");        // written, read back different
+inline const QString Unverified = QStringLiteral("unverified");    // written, not read back
+inline const QString Unconfirmed = QStringLiteral("unconfirmed");  // sent, not confirmed
+inline const QString NotSent = QStringLiteral("not-sent");         // failed before sending
+// Rows without an MMSI: the unit was sent nothing.
+inline const QString WrongPassword = QStringLiteral("wrong-password");
+inline const QString ReadFailed = QStringLiteral("read-failed");
+inline const QString Refused = QStringLiteral("refused");
+}
+
+// One row of the ledger.
+struct LedgerUnit
+{
+    QString time;          // when the MMSI was reserved (or the event seen), ISO 8601 UTC
+    QString settled;       // when the outcome was recorded; empty while reserved
+    QString station;
+    QString port;
+    qint64 mmsi = -1;      // -1: no MMSI was used
+    QString name;
+    int batteryPercent = -1;
+    QString status;
+    QString fields;        // the record written, as JSON
+    QString recordHex;     // the 42 record bytes written
+    QString note;
+};
+
+// What a reservation writes besides the MMSI, made once the MMSI is known.
+struct UnitContent
+{
+    QString name;
+    QString fields;
+    QString recordHex;
+};
+
+// The factory line's ledger: one sequence of MMSIs shared by every process
+// and station that uses the same database. Each MMSI is reserved in a
+// committed transaction before anything carrying it is sent; MMSIs are
+// handed out in order and never twice, and every one has a row.
+//
+// One object is one database connection and must stay on the thread that
+// opened it. Every function returns a failed LedgerResult, with a message
+// naming the ledger and the database's error, when the database refuses.
+class Ledger
+{
+public:
+    explicit Ledger(const QString &station);
+    ~Ledger();
+    Ledger(const Ledger &) = delete;
+    Ledger &operator=(const Ledger &) = delete;
+
+    // Connects, creates the tables on first use and checks their version.
+    // For writing, it also proves that the ledger can be written; a
+    // read-only ledger can still be opened for export.
+    enum class Access { Write, ReadOnly };
+    LedgerResult open(const LedgerLocation &where, Access access = Access::Write);
+
+    // A new ledger takes the range; an existing one must already have it.
+    LedgerResult useRange(quint32 first, quint32 last);
+    // known is false for a ledger that has no range yet.
+    LedgerResult range(quint32 *first, quint32 *last, bool *known);
+
+    // Commits the next free MMSI of the range with status "reserved".
+    // RangeUsedUp when none is left.
+    LedgerResult reserve(const QString &port, int batteryPercent,
+                         const std::function<UnitContent(quint32 mmsi)> &content, quint32 *mmsi);
+
+    // Records the outcome of a reserved MMSI.
+    LedgerResult settle(quint32 mmsi, const QString &status, const QString &note = QString());
+
+    // Records a unit that was sent nothing and used no MMSI.
+    LedgerResult noteUnit(const QString &port, int batteryPercent, const QString &status,
+                          const QString &note);
+
+    // The row of an MMSI; found is false when the ledger never gave it.
+    LedgerResult find(quint32 mmsi, LedgerUnit *unit, bool *found);
+
+    LedgerResult units(QList<LedgerUnit> *rows);
+    LedgerResult statusCounts(QMap<QString, int> *counts);
+    // The MMSI the next reservation would take; -1 when the range is used up
+    // (or the ledger has no range yet).
+    LedgerResult nextFree(qint64 *mmsi);
+
+    QString station() const { return m_station; }
+
+private:
+    LedgerResult connectTo(const LedgerLocation &where, Access access, bool immutable);
+    LedgerResult wentAway(const QString &what, const QString &error) const;
+    LedgerResult execute(class QSqlQuery &query, const QString &what) const;
+    qint64 highestMmsi(class QSqlQuery &query, bool *ok) const;
+
+    QString m_station;
+    QString m_connection;
+    QString m_name; // for messages
+    bool m_postgres = false;
+};

@@ -1,0 +1,137 @@
+// The factory line on a shared PostgreSQL ledger (a throw-away server of the
+// machine's postgresql package): two stations at once, one of them with two
+// ports, share one sequence; the server going away stops the line before
+// another frame is sent.
+#include "CliHarness.h"
+#include "LedgerCheck.h"
+#include "PostgresServer.h"
+
+#include "SimulatedLocator.h"
+
+#include <QtTest>
+
+#include <memory>
+#include <vector>
+
+namespace {
+const QString kPassword = QStringLiteral("975310");
+constexpr quint32 kFirst = 412100001;
+
+std::unique_ptr<SimulatedLocator> lineOfLocators()
+{
+    auto sim = std::make_unique<SimulatedLocator>();
+    if (!sim->start())
+        return nullptr;
+    sim->setPassword(kPassword);
+    sim->setLineMode(50);
+    return sim;
+}
+} // namespace
+
+class TestCliProducePostgres : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+    void twoStationsShareTheLedger();
+    void serverGoesAwayMidRun();
+
+private:
+    QStringList produce(const QString &station, const QList<SimulatedLocator *> &ports, const QString &url,
+                        const QStringList &more) const
+    {
+        QStringList arguments{"produce", "--password", kPassword, "--ledger", url, "--station", station,
+                              "--first-mmsi", QString::number(kFirst)};
+        for (SimulatedLocator *sim : ports)
+            arguments << "--port" << sim->devicePath();
+        return arguments + more;
+    }
+
+    PostgresServer m_server;
+};
+
+void TestCliProducePostgres::initTestCase()
+{
+    const QString problem = m_server.start();
+    QVERIFY2(problem.isEmpty(), qPrintable(problem));
+    QVERIFY(m_server.createDatabase("shared", "line", "line-pw").isEmpty());
+    QVERIFY(m_server.createDatabase("fragile", "line2", "line2-pw").isEmpty());
+}
+
+void TestCliProducePostgres::cleanupTestCase()
+{
+    const QString problem = m_server.stop();
+    QVERIFY2(problem.isEmpty(), qPrintable(problem));
+}
+
+void TestCliProducePostgres::twoStationsShareTheLedger()
+{
+    const QString url = m_server.url("shared", "line", "line-pw");
+    auto east = lineOfLocators();
+    auto west1 = lineOfLocators();
+    auto west2 = lineOfLocators();
+    QVERIFY(east && west1 && west2);
+    CliProcess a, b;
+    a.start(produce("east", {east.get()}, url, {"--count", "4"}));
+    b.start(produce("west", {west1.get(), west2.get()}, url, {"--count", "6"}));
+    const CliRun runA = a.finish(120000);
+    const CliRun runB = b.finish(120000);
+    QVERIFY2(runA.exitCode == 0, qPrintable(runA.err));
+    QVERIFY2(runB.exitCode == 0, qPrintable(runB.err));
+    QVERIFY(!runA.err.contains("line-pw"));
+
+    LedgerLocation where;
+    QString problem;
+    QVERIFY(parseLedgerLocation(url, &where, &problem));
+    const QList<LedgerUnit> rows = ledgerRows(where);
+    QCOMPARE(rows.size(), 10);
+    int fromEast = 0;
+    for (const LedgerUnit &row : rows) {
+        QCOMPARE(row.status, UnitStatus::Ok);
+        fromEast += row.station == QLatin1String("east") ? 1 : 0;
+    }
+    QCOMPARE(fromEast, 4);
+    const QString breaches = ledgerBreaches(
+        rows, {framedMmsis(*east), framedMmsis(*west1), framedMmsis(*west2)}, kFirst);
+    QVERIFY2(breaches.isEmpty(), qPrintable(breaches));
+
+    // The export reads the same rows; the password is stored nowhere.
+    const CliRun exported = runCli({"ledger", "export", "--ledger", url});
+    QCOMPARE(exported.exitCode, 0);
+    QCOMPARE(exported.out.count('\n'), 11);
+    QVERIFY(!exported.out.contains("line-pw"));
+}
+
+void TestCliProducePostgres::serverGoesAwayMidRun()
+{
+    const QString url = m_server.url("fragile", "line2", "line2-pw");
+    auto sim = lineOfLocators();
+    QVERIFY(sim);
+    CliProcess line;
+    line.start(produce("east", {sim.get()}, url, {}));
+    QVERIFY(line.waitForErr(QStringLiteral("programmed MMSI %1").arg(kFirst), 30000));
+    QVERIFY(m_server.stop().isEmpty());
+    const CliRun run = line.finish(60000);
+    QVERIFY(run.finished);
+    QCOMPARE(run.exitCode, 9);
+    QVERIFY2(run.err.contains("the line on " + sim->devicePath() + " stopped"), qPrintable(run.err));
+    const QList<quint32> framed = framedMmsis(*sim);
+    QCOMPARE(framed, (QList<quint32>{kFirst}));
+
+    // Back again: the line goes on after what the ledger holds.
+    QVERIFY(m_server.start().isEmpty());
+    sim->clearLog();
+    const CliRun again = runCli(produce("east", {sim.get()}, url, {"--count", "1"}));
+    QVERIFY2(again.exitCode == 0, qPrintable(again.err));
+    LedgerLocation where;
+    QString problem;
+    QVERIFY(parseLedgerLocation(url, &where, &problem));
+    const QString breaches = ledgerBreaches(ledgerRows(where), {framed + framedMmsis(*sim)}, kFirst);
+    QVERIFY2(breaches.isEmpty(), qPrintable(breaches));
+    QCOMPARE(framedMmsis(*sim), (QList<quint32>{kFirst + 1}));
+}
+
+QTEST_GUILESS_MAIN(TestCliProducePostgres)
+#include "tst_cli_produce_postgres.moc"
