@@ -2,11 +2,13 @@
 
 #include "CliCommand.h"
 #include "Console.h"
+#include "WindowsConsole.h"
 
 #include <QCoreApplication>
 
 int main(int argc, char *argv[])
 {
+    useUtf8Console();
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("locator-cli"));
     QCoreApplication::setApplicationVersion(QStringLiteral(LOCATOR_VERSION));

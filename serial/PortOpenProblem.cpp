@@ -1,5 +1,8 @@
 #include "PortOpenProblem.h"
 
+#include "PortOpenTrial.h"
+#include "Serial.h"
+
 #include <QStringList>
 
 PortOpenReason classifyOpenError(QSerialPort::SerialPortError error, const QString &errorString)
@@ -33,10 +36,23 @@ PortOpenReason classifyOpenError(QSerialPort::SerialPortError error, const QStri
 
 PortOpenProblem tryOpenPort(const QString &name)
 {
-    QSerialPort port;
-    port.setPortName(name);
     PortOpenProblem problem;
     problem.port = name;
+#ifdef Q_OS_WIN
+    // A COM port's open can hang for good in the driver: try it aside.
+    const OpenTrial trial = tryOpenWithin(name, Serial::kOpenTrialMs);
+    if (!trial.finished) {
+        problem.reason = PortOpenReason::Other;
+        problem.detail = QStringLiteral("the driver did not finish opening it within %1 ms")
+                             .arg(Serial::kOpenTrialMs);
+    } else if (!trial.opened) {
+        problem.reason = classifyOpenError(trial.error, trial.errorString);
+        problem.detail = trial.errorString;
+    }
+    return problem;
+#else
+    QSerialPort port;
+    port.setPortName(name);
     if (port.open(QIODevice::ReadWrite)) {
         port.close();
         return problem;
@@ -44,6 +60,7 @@ PortOpenProblem tryOpenPort(const QString &name)
     problem.reason = classifyOpenError(port.error(), port.errorString());
     problem.detail = port.errorString();
     return problem;
+#endif
 }
 
 QString openProblemText(const PortOpenProblem &problem)

@@ -1,6 +1,7 @@
 #include "Serial.h"
 
 #include "HexText.h"
+#include "PortOpenTrial.h"
 
 #include <QCoreApplication>
 #include <QEventLoop>
@@ -10,6 +11,20 @@
 
 namespace {
 const QString kInfo = QStringLiteral("[Serial info]:");
+
+// On Windows an open can hang for good inside the serial driver, so it is
+// tried on a side thread first and a port that does not open in time counts
+// as one that cannot be opened. POSIX opens do not block (QSerialPort opens
+// the device non-blocking), so there the trial is skipped.
+bool openWillReturn(const QString &portName)
+{
+#ifdef Q_OS_WIN
+    return portOpensWithin(portName, Serial::kOpenTrialMs);
+#else
+    Q_UNUSED(portName);
+    return true;
+#endif
+}
 }
 
 Serial::Serial(QObject *parent)
@@ -70,7 +85,7 @@ bool Serial::openPort(const QString &portName, int baudRate, QSerialPort::DataBi
     port->setFlowControl(flowControl);
     port->setReadBufferSize(kOpenReadBufferSize);
 
-    if (!port->open(QIODevice::ReadWrite)) {
+    if (!openWillReturn(portName) || !port->open(QIODevice::ReadWrite)) {
         emit serial_error_report_signal(kInfo + QStringLiteral("串口 ") + portName
                                         + QStringLiteral(":打开失败!!!"));
         return false;

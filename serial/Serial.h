@@ -29,7 +29,13 @@ public:
     static constexpr int kOpenReadBufferSize = 1024;
     static constexpr int kMaxReadChunk = 1024;
     static constexpr int kQuietMs = 100;
-    static constexpr int kWriteWaitMs = 5000;
+    // A command of at most 66 bytes takes under 6 ms on the wire; a write
+    // that has not finished within one reply time-out never will, and the
+    // wait blocks the event loop, so it is not allowed to last longer.
+    static constexpr int kWriteWaitMs = 1000;
+    // Windows only: how long an open may take before the port counts as one
+    // that cannot be opened (a healthy open takes a few milliseconds).
+    static constexpr int kOpenTrialMs = 1000;
     static constexpr int kPumpSliceMs = 100;
     // A reply may stream for at most this long from its first byte. The
     // longest reply of the protocol takes 4 ms on the wire and a full

@@ -1,0 +1,156 @@
+#!/usr/bin/env bash
+# Cross-builds the tool for 64-bit Windows with MinGW-w64 and packs it:
+#   dist/locator-writer-<version>-win64.zip        portable folder
+#   dist/locator-writer-<version>-win64-setup.exe  NSIS installer
+# The Windows test programs are built too (build-win/bin); scripts/test-windows.sh
+# runs them under Wine.
+#
+# Qt for MinGW: $LOCATOR_QT_MINGW names an existing one; otherwise the one in
+# ../shared/toolchains is unpacked into .toolchains/qt5-mingw.
+# Installs its Debian packages when missing (sudo when not root).
+set -euo pipefail
+cd "$(dirname "$0")/.."
+ROOT=$PWD
+BUILD=$ROOT/build-win
+DIST=$ROOT/dist
+QT_ARCHIVE=$ROOT/../shared/toolchains/qt5.15.8-mingw-w64-x86_64.tar.xz
+TRIPLE=x86_64-w64-mingw32
+GCC_RUNTIME_DIR=/usr/lib/gcc/$TRIPLE/12-posix
+MINGW_LIB_DIR=/usr/$TRIPLE/lib
+
+die() { echo "build-windows: $*" >&2; exit 1; }
+step() { echo "build-windows: $*"; }
+
+# --- Debian packages --------------------------------------------------------
+packages=(cmake make g++-mingw-w64-x86-64-posix mingw-w64-tools binutils-mingw-w64-x86-64
+          wine64 nsis zip xz-utils)
+"$ROOT/scripts/apt-install-missing.sh" "${packages[@]}" || die "could not install ${packages[*]}"
+for tool in cmake $TRIPLE-gcc-posix $TRIPLE-g++-posix $TRIPLE-windres $TRIPLE-objdump $TRIPLE-strip makensis zip; do
+  command -v "$tool" >/dev/null || die "missing tool '$tool' (Debian packages: ${packages[*]})"
+done
+[ -d "$GCC_RUNTIME_DIR" ] || die "missing the MinGW GCC runtime in $GCC_RUNTIME_DIR (g++-mingw-w64-x86-64-posix)"
+
+# --- Qt for MinGW -----------------------------------------------------------
+if [ -n "${LOCATOR_QT_MINGW:-}" ]; then
+  QT=$LOCATOR_QT_MINGW
+  [ -f "$QT/lib/cmake/Qt5/Qt5Config.cmake" ] && [ -x "$QT/bin/moc" ] \
+    || die "LOCATOR_QT_MINGW=$QT is not a Qt 5 for MinGW (no lib/cmake/Qt5 or no host bin/moc)"
+else
+  QT=$ROOT/.toolchains/qt5-mingw
+  if [ ! -f "$QT/lib/cmake/Qt5/Qt5Config.cmake" ]; then
+    [ -f "$QT_ARCHIVE" ] || die "no Qt for MinGW: set LOCATOR_QT_MINGW or provide $QT_ARCHIVE"
+    step "unpacking $(basename "$QT_ARCHIVE") into .toolchains/"
+    # Unpack beside the target and move it in place only when complete.
+    rm -rf "$ROOT/.toolchains/unpacking"
+    mkdir -p "$ROOT/.toolchains/unpacking"
+    tar xJf "$QT_ARCHIVE" -C "$ROOT/.toolchains/unpacking" || die "could not unpack $QT_ARCHIVE"
+    [ -d "$ROOT/.toolchains/unpacking/qt5-mingw" ] || die "$QT_ARCHIVE holds no qt5-mingw folder"
+    rm -rf "$QT"
+    mv "$ROOT/.toolchains/unpacking/qt5-mingw" "$QT"
+    rmdir "$ROOT/.toolchains/unpacking"
+  fi
+fi
+
+# --- Build ------------------------------------------------------------------
+launcher=()
+command -v ccache >/dev/null && launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
+step "configuring $BUILD"
+cmake -S "$ROOT" -B "$BUILD" -DCMAKE_TOOLCHAIN_FILE="$ROOT/cmake/mingw-w64-x86_64.cmake" \
+  -DCMAKE_PREFIX_PATH="$QT" -DCMAKE_BUILD_TYPE=Release "${launcher[@]}" >/dev/null \
+  || die "cmake configure failed"
+step "building"
+cmake --build "$BUILD" -j"$(nproc)" || die "build failed"
+
+VERSION=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$BUILD/CMakeCache.txt")
+[ -n "$VERSION" ] || die "no project version in $BUILD/CMakeCache.txt"
+NAME=locator-writer-$VERSION-win64
+
+# --- Stage the portable folder ----------------------------------------------
+STAGE=$BUILD/stage/$NAME
+rm -rf "$BUILD/stage"
+mkdir -p "$STAGE"
+cp "$BUILD/bin/locator-writer.exe" "$BUILD/bin/locator-cli.exe" "$STAGE/"
+
+# Plug-ins go in folders beside the programs, where Qt looks by default.
+copy_plugin() { mkdir -p "$STAGE/$1"; cp "$QT/plugins/$1/$2" "$STAGE/$1/" || die "missing Qt plug-in $1/$2"; }
+copy_plugin platforms qwindows.dll
+copy_plugin imageformats qjpeg.dll      # the logo is a JPEG
+copy_plugin styles qwindowsvistastyle.dll
+
+# Every DLL the programs and plug-ins import, found in the Qt or the MinGW
+# runtime folders (whatever is not found there is part of Windows), again
+# for each DLL copied, until nothing new turns up.
+find_dll() {
+  local dir
+  for dir in "$QT/bin" "$GCC_RUNTIME_DIR" "$MINGW_LIB_DIR"; do
+    [ -f "$dir/$1" ] && { echo "$dir/$1"; return 0; }
+  done
+  return 1
+}
+deploy_imports() {
+  local queue=("$@") file dll source
+  while [ ${#queue[@]} -gt 0 ]; do
+    file=${queue[0]}; queue=("${queue[@]:1}")
+    while read -r dll; do
+      [ -f "$STAGE/$dll" ] && continue
+      source=$(find_dll "$dll") || continue
+      cp "$source" "$STAGE/$dll"
+      queue+=("$STAGE/$dll")
+    done < <($TRIPLE-objdump -p "$file" | sed -n 's/^\s*DLL Name: //p')
+  done
+}
+deploy_imports "$STAGE"/*.exe "$STAGE"/*/*.dll
+if [ -f "$STAGE/Qt5Sql.dll" ]; then
+  copy_plugin sqldrivers qsqlite.dll
+  deploy_imports "$STAGE/sqldrivers/qsqlite.dll"
+fi
+for dll in Qt5Core.dll Qt5Gui.dll Qt5Widgets.dll Qt5SerialPort.dll libstdc++-6.dll; do
+  [ -f "$STAGE/$dll" ] || die "$dll was not deployed"
+done
+
+# The MinGW runtime DLLs come with their debugging symbols (libstdc++ 23 MB).
+$TRIPLE-strip --strip-unneeded "$STAGE"/*.exe "$STAGE"/*.dll "$STAGE"/*/*.dll
+
+cp "$ROOT/LICENSE" "$STAGE/LICENSE.txt"
+cp "$ROOT/THIRD-PARTY-NOTICES.txt" "$STAGE/THIRD-PARTY-NOTICES.txt"
+sed "s/@VERSION@/$VERSION/g" "$ROOT/packaging/windows/README.txt.in" > "$STAGE/README.txt"
+# Windows editors expect CRLF line ends in text files.
+for text in "$STAGE"/*.txt; do sed -i 's/\r\?$/\r/' "$text"; done
+
+# --- Pack: written under a temporary name, moved into dist/ when complete ----
+mkdir -p "$DIST"
+rm -f "$DIST/$NAME.zip.part" "$DIST/$NAME-setup.exe.part"
+trap 'rm -f "$DIST/$NAME.zip.part" "$DIST/$NAME-setup.exe.part"' EXIT
+
+step "packing $NAME.zip"
+(cd "$BUILD/stage" && zip -qr9 "$DIST/$NAME.zip.part" "$NAME") || die "zip failed"
+mv -f "$DIST/$NAME.zip.part" "$DIST/$NAME.zip"
+
+step "making $NAME-setup.exe"
+LISTS=$BUILD/nsis
+rm -rf "$LISTS"; mkdir -p "$LISTS"
+# Explicit file lists: the uninstaller removes exactly what was installed.
+(
+  cd "$STAGE"
+  find . -type d | sort | while read -r dir; do
+    rel=${dir#./}
+    [ "$dir" = . ] && rel=""
+    win=${rel//\//\\}
+    if [ -n "$rel" ]; then echo "SetOutPath \"\$INSTDIR\\$win\""; else echo "SetOutPath \"\$INSTDIR\""; fi
+    find "$dir" -maxdepth 1 -type f | sort | while read -r f; do
+      echo "File \"$STAGE/${f#./}\""
+    done
+  done > "$LISTS/install-files.nsh"
+  find . -type f | sort | while read -r f; do
+    rel=${f#./}; echo "Delete \"\$INSTDIR\\${rel//\//\\}\""
+  done > "$LISTS/uninstall-files.nsh"
+  find . -mindepth 1 -type d | sort -r | while read -r d; do
+    rel=${d#./}; echo "RMDir \"\$INSTDIR\\${rel//\//\\}\""
+  done >> "$LISTS/uninstall-files.nsh"
+)
+makensis -V2 -DVERSION="$VERSION" -DSTAGE_DIR="$STAGE" -DFILE_LISTS="$LISTS" \
+  -DOUT_FILE="$DIST/$NAME-setup.exe.part" "$ROOT/packaging/windows/installer.nsi" \
+  || die "makensis failed"
+mv -f "$DIST/$NAME-setup.exe.part" "$DIST/$NAME-setup.exe"
+
+step "done: dist/$NAME.zip ($(du -h "$DIST/$NAME.zip" | cut -f1)), dist/$NAME-setup.exe ($(du -h "$DIST/$NAME-setup.exe" | cut -f1))"

@@ -1,0 +1,286 @@
+#!/usr/bin/env bash
+# Tests the Windows build under Wine, headless. Run scripts/build-windows.sh
+# first; the simulated locator comes from the Linux build (build/bin/locator-sim,
+# built here when missing).
+#
+#  1. Every test program CTest knows in build-win, under Wine (offscreen).
+#     Simulated locators on pseudo-terminals are presented as COM ports:
+#     COM5 answers, COM6 is silent, COM1 is Wine's default (/dev/ttyS0); these
+#     are listed. COM7 to COM9 carry the faults of tests/windows (a late, a
+#     wrong and a vanishing locator) and open by name only.
+#  2. The unpacked zip: locator-cli.exe lists the ports, reads and writes the
+#     simulated locator by searching them; the frame the locator received is
+#     compared byte for byte with the one the Linux build encodes.
+#  3. The unpacked zip's window under Xvfb: Read, then Write, driven by xdotool.
+#  4. The installer, silently into the Wine prefix; the installed window is
+#     started once; the uninstaller, silently, leaves nothing behind.
+# Results and screenshots go to build-win/test-results/.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+ROOT=$PWD
+BUILD=$ROOT/build-win
+RESULTS=$BUILD/test-results
+WINE=/usr/lib/wine/wine64
+WINESERVER=/usr/lib/wine/wineserver
+export WINEPREFIX=$BUILD/wineprefix
+export WINEDEBUG=-all
+export WINEDLLOVERRIDES="mscoree,mshtml="   # no Mono/Gecko prompts
+
+die() { echo "test-windows: $*" >&2; exit 1; }
+step() { echo "test-windows: $*"; }
+
+"$ROOT/scripts/apt-install-missing.sh" wine64 xvfb xauth xdotool imagemagick unzip cmake \
+  || die "could not install the packages the tests need"
+for tool in "$WINE" "$WINESERVER" Xvfb xdotool import unzip; do
+  command -v "$tool" >/dev/null || die "missing '$tool' (Debian: wine64 xvfb xdotool imagemagick unzip)"
+done
+VERSION=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$BUILD/CMakeCache.txt" 2>/dev/null || true)
+[ -n "$VERSION" ] || die "no Windows build in $BUILD: run scripts/build-windows.sh first"
+NAME=locator-writer-$VERSION-win64
+ZIP=$ROOT/dist/$NAME.zip
+SETUP=$ROOT/dist/$NAME-setup.exe
+[ -f "$ZIP" ] && [ -f "$SETUP" ] || die "missing $ZIP or $SETUP: run scripts/build-windows.sh first"
+QT=${LOCATOR_QT_MINGW:-$ROOT/.toolchains/qt5-mingw}
+
+# The Linux build's simulated locator, and its CLI to encode frames with.
+SIM=$ROOT/build/bin/locator-sim
+if [ ! -x "$SIM" ] || [ ! -x "$ROOT/build/bin/locator-cli" ]; then
+  step "building the simulated locator and locator-cli (Linux)"
+  { cmake -S "$ROOT" -B "$ROOT/build" >/dev/null \
+    && cmake --build "$ROOT/build" -j2 --target locator-sim locator-cli >/dev/null; } \
+    || die "could not build the Linux locator-sim and locator-cli"
+fi
+
+rm -rf "$RESULTS"; mkdir -p "$RESULTS"
+pids=()
+cleanup() {
+  for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
+  "$WINESERVER" -k 2>/dev/null || true
+}
+trap cleanup EXIT
+
+# --- Display, Wine prefix and server -----------------------------------------
+# The display exists before Wine starts: Wine takes its screen size then.
+# Xvfb picks a free display number and writes it to the pipe.
+exec 3< <(Xvfb -displayfd 1 -screen 0 1280x1100x24 -nolisten tcp 2>/dev/null & echo "pid $!")
+read -r _ xvfb_pid <&3
+pids+=("$xvfb_pid")
+display_number=""
+read -r -t 20 display_number <&3 || true
+[ -n "$display_number" ] || die "Xvfb did not start"
+export DISPLAY=:$display_number
+if [ ! -f "$WINEPREFIX/system.reg" ]; then
+  step "creating the Wine prefix"
+  "$WINE" wineboot -i >/dev/null 2>&1 || die "wineboot failed"
+fi
+"$WINESERVER" -k 2>/dev/null || true
+# The serial device map lives only while the server runs: keep one running.
+"$WINESERVER" -p >/dev/null 2>&1 &
+pids+=($!)
+sleep 1
+
+# --- Simulated locators as COM ports ------------------------------------------
+start_sim() { # <com number> <listed|unlisted> <log name> [sim options...]
+  local com=$1 listed=$2 log=$3; shift 3
+  "$SIM" "$@" >"$RESULTS/$log.out" 2>"$RESULTS/$log.log" &
+  pids+=($!)
+  local pty="" i
+  for i in $(seq 50); do pty=$(head -1 "$RESULTS/$log.out" 2>/dev/null || true); [ -n "$pty" ] && break; sleep 0.1; done
+  [ -n "$pty" ] || die "the simulated locator ($log) did not start"
+  ln -sfn "$pty" "$WINEPREFIX/dosdevices/com$com"
+  # Unlisted ports open by name only, so the port search never meets them.
+  [ "$listed" = listed ] || return 0
+  "$WINE" reg add 'HKLM\HARDWARE\DEVICEMAP\SERIALCOMM' /v "\\Device\\Serial$((com - 1))" /d "COM$com" /f >/dev/null 2>&1
+}
+start_sim 5 listed sim-good --mmsi 412000123 --name "NET 7" --call-sign BY1234 --battery 87
+start_sim 6 listed sim-silent --silent
+start_sim 7 unlisted sim-late --silent-first 1
+start_sim 8 unlisted sim-wrong --wrong-first-byte
+start_sim 9 unlisted sim-vanish --vanish-mid-reply
+"$WINE" reg query 'HKLM\HARDWARE\DEVICEMAP\SERIALCOMM' >"$RESULTS/serialcomm.txt" 2>&1
+grep -q COM5 "$RESULTS/serialcomm.txt" && grep -q COM6 "$RESULTS/serialcomm.txt" \
+  || die "the COM ports did not reach the registry: $(cat "$RESULTS/serialcomm.txt")"
+
+failures=0
+check() { # <description> <command...>: records PASS or FAIL
+  if "${@:2}"; then echo "PASS   $1" | tee -a "$RESULTS/summary.txt"
+  else echo "FAIL   $1" | tee -a "$RESULTS/summary.txt"; failures=$((failures + 1)); fi
+}
+
+# --- 1. Every Windows test program ----------------------------------------------
+# CTest runs each one under Wine (the cross build's emulator is
+# scripts/wine-test-run.sh), with the arguments and environment it has in
+# CMake, so a test added later is run without a change here.
+run_windows_ctest() {
+  QT_PLUGIN_PATH="Z:${QT//\//\\}\\plugins" \
+  WINEPATH="Z:${QT//\//\\}\\bin;Z:\\usr\\lib\\gcc\\x86_64-w64-mingw32\\12-posix;Z:\\usr\\x86_64-w64-mingw32\\lib" \
+  LOCATOR_COM_GOOD=COM5 LOCATOR_COM_SILENT=COM6 LOCATOR_COM_STALL=COM1 \
+  LOCATOR_COM_LATE=COM7 LOCATOR_COM_WRONG=COM8 LOCATOR_COM_VANISH=COM9 \
+    ctest --test-dir "$BUILD" -V --timeout 300 >"$RESULTS/ctest.txt" 2>&1
+  local status=$?
+  grep -E "Test +#[0-9]+: .*(Passed|Failed|\*\*\*)|tests passed|QINFO|FAIL!" "$RESULTS/ctest.txt" \
+    | sed 's/^[0-9]*: //; s/^/    /'
+  return "$status"
+}
+ctest --test-dir "$BUILD" -N | grep -q "Total Tests: [1-9]" || die "CTest knows no test in $BUILD"
+check "every Windows test program, under Wine (CTest)" run_windows_ctest
+
+# --- 2. The unpacked zip: locator-cli.exe --------------------------------------
+E2E=$BUILD/e2e
+rm -rf "$E2E"; mkdir -p "$E2E"
+unzip -q "$ZIP" -d "$E2E"
+APP=$E2E/$NAME
+cd "$APP"    # no DLL search path: everything comes from the folder
+# What Explorer shows: the window is a GUI program (no console behind it),
+# the CLI a console one; both carry the version resource and the icon.
+subsystem() { x86_64-w64-mingw32-objdump -p "$1" | sed -n 's/^Subsystem.*(\(.*\))/\1/p'; }
+has_resources() { # <exe>
+  local strings; strings=$(strings -el "$1")
+  grep -qx "Locator Writer" <<<"$strings" && grep -qx "$VERSION" <<<"$strings" \
+    && grep -q "^Copyright" <<<"$strings" \
+    && x86_64-w64-mingw32-objdump -h "$1" | grep -q "\.rsrc"
+}
+check "locator-writer.exe is a Windows GUI program" test "$(subsystem locator-writer.exe)" = "Windows GUI"
+check "locator-cli.exe is a console program" test "$(subsystem locator-cli.exe)" = "Windows CUI"
+check "both programs carry product name, version and copyright" \
+  eval 'has_resources locator-writer.exe && has_resources locator-cli.exe'
+
+cli() { timeout 60 "$WINE" ./locator-cli.exe "$@" 2>>"$RESULTS/cli-stderr.txt" | tr -d '\r'; }
+
+cli ports >"$RESULTS/cli-ports.txt" || true
+check "locator-cli ports lists COM5" grep -qE "^COM5" "$RESULTS/cli-ports.txt"
+check "locator-cli ports lists COM6" grep -qE "^COM6" "$RESULTS/cli-ports.txt"
+
+cli read --json >"$RESULTS/cli-read.json" || true
+check "locator-cli read finds the locator and reads its record" \
+  grep -q '"mmsi": *412000123' "$RESULTS/cli-read.json"
+check "locator-cli read shows the name" grep -q '"name": *"NET 7"' "$RESULTS/cli-read.json"
+
+fields=(--mmsi 412999001 --name "WIN TEST" --tx-timer 6 --call-sign BW777 --dim-a 12 --dim-b 3)
+write_rc=0
+cli write "${fields[@]}" >"$RESULTS/cli-write.txt" || write_rc=$?
+check "locator-cli write ends with status 0" test "$write_rc" = 0
+cli read --json >"$RESULTS/cli-read-after.json" || true
+check "locator-cli read shows the written MMSI" grep -q '"mmsi": *412999001' "$RESULTS/cli-read-after.json"
+check "locator-cli read shows the written name" grep -q '"name": *"WIN TEST"' "$RESULTS/cli-read-after.json"
+
+# Non-ASCII text (the port layer's Chinese traces) arrives as intact UTF-8.
+timeout 60 "$WINE" ./locator-cli.exe read --port COM5 --verbose >/dev/null 2>"$RESULTS/cli-verbose.txt" || true
+check "locator-cli --verbose prints the Chinese traces as UTF-8" \
+  grep -q "连接设备端口COM5" "$RESULTS/cli-verbose.txt"
+
+# A port whose open hangs in the driver (Wine's COM1 here) is given up.
+stall_rc=0; stall_start=$SECONDS
+cli read --port COM1 >/dev/null || stall_rc=$?
+stall_seconds=$((SECONDS - stall_start))
+echo "locator-cli read --port COM1: status $stall_rc after $stall_seconds s" >"$RESULTS/cli-stall.txt"
+check "locator-cli read --port COM1 ends with status 3 (no locator) within 10 s" \
+  test "$stall_rc" = 3 -a "$stall_seconds" -lt 10
+
+# The last configuration frame the locator received, and the frame the Linux
+# build encodes from the record read back afterwards.
+frame_matches() { # <record json> <name of the comparison file>
+  expected=$("$ROOT/build/bin/locator-cli" encode --from "$1" | tr 'a-f' 'A-F')
+  received=$(grep -E '^55 40' "$RESULTS/sim-good.log" | tail -1 | tr -d ' ' | tr 'a-f' 'A-F')
+  printf 'expected %s\nreceived %s\n' "$expected" "$received" >"$RESULTS/$2.txt"
+}
+frame_matches "$RESULTS/cli-read-after.json" cli-frame
+check "the frame written through COM5 equals the Linux build's, byte for byte" \
+  test -n "$received" -a "$received" = "$expected"
+
+# --- 3. The unpacked zip: the window under Xvfb --------------------------------
+wait_window() { # <title pattern> <seconds>: prints the window id
+  local i id
+  for i in $(seq $(( $2 * 5 ))); do
+    id=$(xdotool search --onlyvisible --name "$1" 2>/dev/null | head -1 || true)
+    [ -n "$id" ] && { echo "$id"; return 0; }
+    sleep 0.2
+  done
+  return 1
+}
+# Clicks a point given relative to the window, which xdotool has moved to 0,0.
+click_at() { xdotool mousemove "$1" "$2" click 1; }
+close_box() { # <box title> <screenshot name>: the box must appear, then go with Return
+  local box i
+  box=$(wait_window "^$1\$" 30) || return 1
+  sleep 1
+  import -window root "$RESULTS/$2.png"
+  xdotool windowactivate --sync "$box" key Return 2>/dev/null || xdotool key Return
+  for i in $(seq 50); do
+    xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | grep -qx "$box" || return 0
+    sleep 0.2
+  done
+  echo "the '$1' box did not close" >&2
+  return 1
+}
+
+# Starts a window program in the background and remembers its process.
+window_pid=""
+start_window() { "$WINE" ./locator-writer.exe >"$RESULTS/$1.log" 2>&1 & window_pid=$!; pids+=("$window_pid"); }
+# Closes it as a user would (Alt+F4), and ends it if it does not go.
+stop_window() { # <window id>
+  xdotool windowactivate --sync "$1" key alt+F4 2>/dev/null || true
+  local i; for i in $(seq 50); do kill -0 "$window_pid" 2>/dev/null || return 0; sleep 0.2; done
+  kill "$window_pid" 2>/dev/null || true
+  sleep 1
+}
+
+window_run() {
+  start_window window
+  local win
+  win=$(wait_window "V1\\.9" 60) || { echo "no window" >&2; return 1; }
+  xdotool windowmove "$win" 0 0; sleep 2
+  import -window root "$RESULTS/window-start.png"
+  # Read and Write sit at the bottom of the right-hand column, whose width
+  # is fixed; the Name field is near the top left.
+  local WIDTH HEIGHT
+  eval "$(xdotool getwindowgeometry --shell "$win" | grep -E '^(WIDTH|HEIGHT)=')"
+  READ_X=$((WIDTH - 345)); READ_Y=$((HEIGHT - 44))
+  WRITE_X=$((WIDTH - 50)); WRITE_Y=$((HEIGHT - 44))
+  NAME_X=147; NAME_Y=161
+  # Read: the button sits under the form's left column.
+  click_at "$READ_X" "$READ_Y"
+  close_box Success window-read || { import -window root "$RESULTS/window-read-failed.png"; return 1; }
+  # Write what was read, with a new name typed into the Name field.
+  click_at "$NAME_X" "$NAME_Y"; xdotool key ctrl+a; xdotool type --delay 50 "WINDOW 1"
+  click_at "$WRITE_X" "$WRITE_Y"
+  close_box Success window-write || { import -window root "$RESULTS/window-write-failed.png"; return 1; }
+  stop_window "$win"
+}
+check "the window reads and writes the locator on COM5" window_run
+cli read --json >"$RESULTS/cli-read-window.json" || true
+check "the name the window wrote is on the locator" grep -q '"name": *"WINDOW 1"' "$RESULTS/cli-read-window.json"
+frame_matches "$RESULTS/cli-read-window.json" window-frame
+check "the frame the window wrote equals the Linux build's, byte for byte" \
+  test -n "$received" -a "$received" = "$expected"
+cd "$ROOT"
+
+# --- 4. The installer ------------------------------------------------------------
+PROGRAMS="$WINEPREFIX/drive_c/Program Files/Locator Writer"
+MENU="$WINEPREFIX/drive_c/ProgramData/Microsoft/Windows/Start Menu/Programs/Locator Writer.lnk"
+installer_run() {
+  timeout 120 "$WINE" "$SETUP" /S >/dev/null 2>&1 || return 1
+  [ -f "$PROGRAMS/locator-writer.exe" ] && [ -f "$PROGRAMS/platforms/qwindows.dll" ] \
+    && [ -f "$PROGRAMS/uninstall.exe" ] && [ -f "$MENU" ]
+}
+check "the installer installs silently under Program Files with a Start-menu shortcut" installer_run
+installed_window() {
+  cd "$PROGRAMS"
+  start_window installed-window
+  cd "$ROOT"
+  local win
+  win=$(wait_window "V1\\.9" 60) || return 1
+  sleep 2; import -window root "$RESULTS/installed-window.png"
+  stop_window "$win"
+}
+check "the installed window starts" installed_window
+uninstall_run() {
+  timeout 120 "$WINE" "$PROGRAMS/uninstall.exe" /S >/dev/null 2>&1 || return 1
+  # The uninstaller copies itself away and returns at once: wait for it.
+  local i; for i in $(seq 150); do [ ! -d "$PROGRAMS" ] && break; sleep 0.2; done
+  [ ! -e "$PROGRAMS" ] && [ ! -e "$MENU" ]
+}
+check "the uninstaller removes everything it installed" uninstall_run
+
+echo "test-windows: $failures failure(s); results in build-win/test-results/"
+[ "$failures" -eq 0 ]
