@@ -20,7 +20,10 @@ struct OpenTrial
     QString errorString;
 };
 
+// On failure `opened` is false, with the error and its text when the open
+// returned, or `finished` false when it had not returned in time.
 OpenTrial tryOpenWithin(const QString &portName, int timeoutMs);
 
-// True when the port opened within timeoutMs.
+// True when the port opened within timeoutMs; false when it failed or took
+// longer.
 bool portOpensWithin(const QString &portName, int timeoutMs);
