@@ -2,8 +2,7 @@
 
 DigitsValidator::DigitsValidator(int top, QObject *parent)
     : QIntValidator(0, top, parent)
-{
-}
+{ }
 
 QValidator::State DigitsValidator::validate(QString &input, int &) const
 {

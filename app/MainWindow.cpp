@@ -38,7 +38,7 @@ MainWindow::MainWindow(QWidget *parent)
     : QMainWindow(parent)
     , ui(new Ui::MainWindow)
 {
-    initFormResources();  // the window icon comes from the compiled-in logo
+    initFormResources(); // the window icon comes from the compiled-in logo
     ui->setupUi(this);
     installValidators();
     makeRoomForTexts();
@@ -51,10 +51,7 @@ MainWindow::MainWindow(QWidget *parent)
     setLanguage(LanguageTexts::kEnglish);
 }
 
-MainWindow::~MainWindow()
-{
-    delete ui;
-}
+MainWindow::~MainWindow() { delete ui; }
 
 void MainWindow::makeRoomForTexts()
 {
@@ -73,10 +70,10 @@ void MainWindow::installValidators()
     ui->lineEdit_6->setValidator(fieldValidator(RecordField::DimC, this));
     ui->lineEdit_7->setValidator(fieldValidator(RecordField::DimD, this));
     ui->lineEdit_9->setValidator(fieldValidator(RecordField::VendorNum, this));
-    ui->lineEdit_15->setValidator(passwordValidator(this));   // read/write password
-    ui->lineEdit_12->setValidator(passwordValidator(this));   // old password
-    ui->lineEdit_13->setValidator(passwordValidator(this));   // new password
-    ui->lineEdit_14->setValidator(passwordValidator(this));   // new password again
+    ui->lineEdit_15->setValidator(passwordValidator(this)); // read/write password
+    ui->lineEdit_12->setValidator(passwordValidator(this)); // old password
+    ui->lineEdit_13->setValidator(passwordValidator(this)); // new password
+    ui->lineEdit_14->setValidator(passwordValidator(this)); // new password again
     // QRegExp reads the backward range "_-!" as "!" to "_": with the space the
     // class runs from space to underscore, the printable six-bit AIS characters.
     ui->lineEdit_2->setValidator(patternValidator(QStringLiteral("^[A-Z0-9 _-!#$%&*+.:^=]+$"), this));
@@ -158,29 +155,17 @@ void MainWindow::on_lineEdit_textChanged(const QString &)
         ui->lineEdit_2->setText(ui->lineEdit->text());
 }
 
-void MainWindow::on_checkBox_clicked(bool) {}
+void MainWindow::on_checkBox_clicked(bool) { }
 
-void MainWindow::on_checkBox_clicked() {}
+void MainWindow::on_checkBox_clicked() { }
 
-void MainWindow::on_lineEdit_4_textChanged(const QString &)
-{
-    updateShipLength();
-}
+void MainWindow::on_lineEdit_4_textChanged(const QString &) { updateShipLength(); }
 
-void MainWindow::on_lineEdit_5_textChanged(const QString &)
-{
-    updateShipLength();
-}
+void MainWindow::on_lineEdit_5_textChanged(const QString &) { updateShipLength(); }
 
-void MainWindow::on_lineEdit_6_textChanged(const QString &)
-{
-    updateShipWidth();
-}
+void MainWindow::on_lineEdit_6_textChanged(const QString &) { updateShipWidth(); }
 
-void MainWindow::on_lineEdit_7_textChanged(const QString &)
-{
-    updateShipWidth();
-}
+void MainWindow::on_lineEdit_7_textChanged(const QString &) { updateShipWidth(); }
 
 void MainWindow::updateShipLength()
 {

@@ -22,10 +22,10 @@ public:
 
 private slots:
     // Device operations (MainWindowOperations.cpp).
-    void on_pushButton_clicked();    // Read
-    void on_pushButton_2_clicked();  // Write
-    void on_pushButton_5_clicked();  // clear password
-    void on_pushButton_4_clicked();  // set password
+    void on_pushButton_clicked();   // Read
+    void on_pushButton_2_clicked(); // Write
+    void on_pushButton_5_clicked(); // clear password
+    void on_pushButton_4_clicked(); // set password
 
     // Field rules.
     void on_checkBox_stateChanged(int arg1);
@@ -55,6 +55,6 @@ private:
     // setOperationControlsEnabled as the switch an operation's run holds.
     std::function<void(bool)> operationControlsSwitch();
 
-    quint8 currentLanguage = 1;  // 0 = Chinese, anything else = English
+    quint8 currentLanguage = 1; // 0 = Chinese, anything else = English
     Ui::MainWindow *ui;
 };

@@ -34,10 +34,8 @@ bool formCanHoldOutOfRange(RecordField field)
     case RecordField::DimA:
     case RecordField::DimB:
     case RecordField::DimC:
-    case RecordField::DimD:
-        return true;
-    default:
-        return false;
+    case RecordField::DimD: return true;
+    default: return false;
     }
 }
 
@@ -52,38 +50,30 @@ LanguageTexts::MessageText text(Message message, quint8 language)
 // "accepted" moves the progress to 50.
 bool proveCheckPassword(OperationRun &run, Ui::MainWindow &ui, quint8 language)
 {
-    const QString reply =
-        run.query(verifyPasswordCommand(ui.lineEdit_15->text()), ReplyCode::kPassword);
+    const QString reply = run.query(verifyPasswordCommand(ui.lineEdit_15->text()), ReplyCode::kPassword);
     if (run.isStopped())
         return false;
     switch (judgePasswordReply(reply)) {
-    case PasswordVerdict::NoLocator:
-        run.report(text(Message::DeviceNotFound, language));
-        return false;
+    case PasswordVerdict::NoLocator: run.report(text(Message::DeviceNotFound, language)); return false;
     case PasswordVerdict::Refused:
         run.report(text(Message::WrongPassword, language));
         ui.progressBar->setValue(0);
         return false;
-    case PasswordVerdict::Accepted:
-        ui.progressBar->setValue(50);
-        return true;
-    case PasswordVerdict::Unclear:
-        return true;
+    case PasswordVerdict::Accepted: ui.progressBar->setValue(50); return true;
+    case PasswordVerdict::Unclear: return true;
     }
     return true;
 }
 
 // Sends a clear or set password request and reports what the locator said.
-void changePassword(OperationRun &run, Ui::MainWindow &ui, const QString &command,
-                    Message success, quint8 language)
+void changePassword(OperationRun &run, Ui::MainWindow &ui, const QString &command, Message success,
+                    quint8 language)
 {
     const QString reply = run.query(command, ReplyCode::kPassword);
     if (run.isStopped())
         return;
     switch (judgePasswordReply(reply)) {
-    case PasswordVerdict::NoLocator:
-        run.report(text(Message::DeviceNotFound, language));
-        return;
+    case PasswordVerdict::NoLocator: run.report(text(Message::DeviceNotFound, language)); return;
     case PasswordVerdict::Accepted:
         run.report(text(success, language));
         ui.progressBar->setValue(100);
@@ -92,8 +82,7 @@ void changePassword(OperationRun &run, Ui::MainWindow &ui, const QString &comman
         run.report(text(Message::WrongOldPassword, language));
         ui.progressBar->setValue(0);
         return;
-    case PasswordVerdict::Unclear:
-        return;   // the locator did not say: no box (the command-line tool exits 1)
+    case PasswordVerdict::Unclear: return; // the locator did not say: no box (the command-line tool exits 1)
     }
 }
 
@@ -114,11 +103,10 @@ void MainWindow::on_pushButton_clicked()
         return;
     switch (judgeReadReply(readReply)) {
     case ReadVerdict::Missing:
-    case ReadVerdict::TooShort:   // would fill the form with zeros for the missing fields
+    case ReadVerdict::TooShort: // would fill the form with zeros for the missing fields
         run.report(text(Message::ReadFailed, language));
         return;
-    case ReadVerdict::Complete:
-        break;
+    case ReadVerdict::Complete: break;
     }
     ui->progressBar->setValue(100);
     run.report(text(Message::ReadSucceeded, language));
@@ -187,8 +175,8 @@ void MainWindow::on_pushButton_5_clicked()
     OperationRun run(this, operationControlsSwitch());
     ui->progressBar->setValue(0);
 
-    changePassword(run, *ui, clearPasswordCommand(ui->lineEdit_12->text()),
-                   Message::PasswordCleared, language);
+    changePassword(run, *ui, clearPasswordCommand(ui->lineEdit_12->text()), Message::PasswordCleared,
+                   language);
 }
 
 void MainWindow::on_pushButton_4_clicked()
@@ -204,7 +192,6 @@ void MainWindow::on_pushButton_4_clicked()
     OperationRun run(this, operationControlsSwitch());
     ui->progressBar->setValue(0);
 
-    changePassword(run, *ui,
-                   setPasswordCommand(ui->lineEdit_12->text(), ui->lineEdit_13->text()),
+    changePassword(run, *ui, setPasswordCommand(ui->lineEdit_12->text(), ui->lineEdit_13->text()),
                    Message::PasswordSet, language);
 }

@@ -34,10 +34,7 @@ OperationRun::OperationRun(QWidget *window, ControlsSwitch setControlsEnabled)
     noticeQuit();
 }
 
-OperationRun::~OperationRun()
-{
-    finish();
-}
+OperationRun::~OperationRun() { finish(); }
 
 QString OperationRun::query(const QString &command, const QString &expectedPrefix)
 {
@@ -46,7 +43,7 @@ QString OperationRun::query(const QString &command, const QString &expectedPrefi
     const QString reply = m_locatorPort.isEmpty()
         ? queryDevice(*m_channel, command, kAttempts, expectedPrefix, &m_locatorPort)
         : queryPort(*m_channel, m_locatorPort, command, kAttempts, expectedPrefix);
-    noticeQuit();   // the wait delivered events
+    noticeQuit(); // the wait delivered events
     return reply;
 }
 
@@ -57,13 +54,10 @@ void OperationRun::report(const LanguageTexts::MessageText &message)
     m_reporting = true;
     showMessage(m_window, message);
     m_reporting = false;
-    noticeQuit();   // the box's loop delivered events
+    noticeQuit(); // the box's loop delivered events
 }
 
-bool OperationRun::isStopped() const
-{
-    return m_closeHeld || m_quitHeld || m_quitting || !m_window;
-}
+bool OperationRun::isStopped() const { return m_closeHeld || m_quitHeld || m_quitting || !m_window; }
 
 void OperationRun::noticeQuit()
 {

@@ -37,7 +37,7 @@ public:
 
     // Locks the controls (setControlsEnabled(false)) and creates the channel.
     OperationRun(QWidget *window, ControlsSwitch setControlsEnabled);
-    ~OperationRun() override;   // finish(), unless done already
+    ~OperationRun() override; // finish(), unless done already
 
     OperationRun(const OperationRun &) = delete;
     OperationRun &operator=(const OperationRun &) = delete;
@@ -79,8 +79,8 @@ private:
     QPointer<QWidget> m_window;
     ControlsSwitch m_setControlsEnabled;
     std::unique_ptr<Serial> m_channel;
-    QString m_locatorPort;          // where the run's first answer came from
-    QTimer *m_cutter = nullptr;     // keeps any further wait of the channel short once stopped
+    QString m_locatorPort;      // where the run's first answer came from
+    QTimer *m_cutter = nullptr; // keeps any further wait of the channel short once stopped
     bool m_closeHeld = false;
     bool m_quitHeld = false;
     bool m_quitting = false;

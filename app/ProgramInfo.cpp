@@ -4,26 +4,25 @@
 #include <cstring>
 
 namespace {
-const char kHelp[] =
-    "Usage: locator-writer [Qt options]\n"
-    "Reads and writes the AIS static data of a net locator and changes its password.\n"
-    "\n"
-    "Every operation searches the machine's serial ports for a locator (115200 baud, 8N1);\n"
-    "there is nothing to choose. The window speaks English and Chinese.\n"
-    "\n"
-    "Options:\n"
-    "  -h, --help     Show this help and exit.\n"
-    "  -v, --version  Show the version and exit.\n"
-    "\n"
-    "Qt's own options (for example -platform offscreen) are accepted as usual.\n"
-    "On Linux, serial devices belong to the group dialout: add yourself with\n"
-    "'sudo usermod -aG dialout $USER' and log in again.\n";
+const char kHelp[] = "Usage: locator-writer [Qt options]\n"
+                     "Reads and writes the AIS static data of a net locator and changes its password.\n"
+                     "\n"
+                     "Every operation searches the machine's serial ports for a locator (115200 baud, 8N1);\n"
+                     "there is nothing to choose. The window speaks English and Chinese.\n"
+                     "\n"
+                     "Options:\n"
+                     "  -h, --help     Show this help and exit.\n"
+                     "  -v, --version  Show the version and exit.\n"
+                     "\n"
+                     "Qt's own options (for example -platform offscreen) are accepted as usual.\n"
+                     "On Linux, serial devices belong to the group dialout: add yourself with\n"
+                     "'sudo usermod -aG dialout $USER' and log in again.\n";
 
 bool isOption(const char *argument, const char *shortName, const char *longName)
 {
     return std::strcmp(argument, shortName) == 0 || std::strcmp(argument, longName) == 0;
 }
-}
+} // namespace
 
 std::optional<int> answerInfoOption(int argc, char *argv[])
 {

@@ -8,7 +8,7 @@
 namespace {
 // Pixels a line edit keeps clear left and right of its text.
 constexpr int kSideMargin = 2;
-}
+} // namespace
 
 void makeRoomFor(QLineEdit *edit, const QString &text)
 {
@@ -19,8 +19,8 @@ void makeRoomFor(QLineEdit *edit, const QString &text)
     // The frame as the line edit draws it.
     QStyleOptionFrame option;
     option.initFrom(edit);
-    option.lineWidth = edit->hasFrame()
-        ? edit->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &option, edit) : 0;
+    option.lineWidth
+        = edit->hasFrame() ? edit->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &option, edit) : 0;
     option.midLineWidth = 0;
     option.state |= QStyle::State_Sunken;
 
@@ -28,12 +28,12 @@ void makeRoomFor(QLineEdit *edit, const QString &text)
     const QMargins textMargins = edit->textMargins();
     const QMargins contentsMargins = edit->contentsMargins();
     const int cursor = edit->style()->pixelMetric(QStyle::PM_TextCursorWidth, &option, edit);
-    const int inner = metrics.horizontalAdvance(shown) + 2 * kSideMargin + cursor
-        + textMargins.left() + textMargins.right() + contentsMargins.left() + contentsMargins.right();
-    const int width = edit->style()
-                          ->sizeFromContents(QStyle::CT_LineEdit, &option,
-                                             QSize(inner, metrics.height()), edit)
-                          .width();
+    const int inner = metrics.horizontalAdvance(shown) + 2 * kSideMargin + cursor + textMargins.left()
+        + textMargins.right() + contentsMargins.left() + contentsMargins.right();
+    const int width
+        = edit->style()
+              ->sizeFromContents(QStyle::CT_LineEdit, &option, QSize(inner, metrics.height()), edit)
+              .width();
     if (edit->minimumWidth() < width)
         edit->setMinimumWidth(width);
     if (edit->maximumWidth() < width)

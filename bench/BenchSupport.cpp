@@ -46,7 +46,7 @@ qint64 statusValue(const char *key)
 
 double cpuSeconds()
 {
-    timespec ts {};
+    timespec ts{};
     clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
     return double(ts.tv_sec) + double(ts.tv_nsec) / 1e9;
 }
@@ -62,15 +62,17 @@ double median(QList<double> values)
 
 void emulateWireTime(SimulatedLocator &locator)
 {
-    QObject::connect(&locator, &SimulatedLocator::requestReceived, &locator,
-                     [&locator](const QByteArray &request) {
-        // Reply sizes: 25 40 + record for a read, 75 40 for a frame, three
-        // bytes for the password requests.
-        const int replyBytes = request.size() == 2 ? 44 : request.size() == 66 ? 2 : 3;
-        SimFaults faults = locator.faults();
-        faults.replyDelayMs = int(std::lround((request.size() + replyBytes) * kByteMs));
-        locator.setFaults(faults);
-    }, Qt::DirectConnection);
+    QObject::connect(
+        &locator, &SimulatedLocator::requestReceived, &locator,
+        [&locator](const QByteArray &request) {
+            // Reply sizes: 25 40 + record for a read, 75 40 for a frame, three
+            // bytes for the password requests.
+            const int replyBytes = request.size() == 2 ? 44 : request.size() == 66 ? 2 : 3;
+            SimFaults faults = locator.faults();
+            faults.replyDelayMs = int(std::lround((request.size() + replyBytes) * kByteMs));
+            locator.setFaults(faults);
+        },
+        Qt::DirectConnection);
 }
 
 void listOnly(SimulatedLocator &locator)
@@ -80,15 +82,9 @@ void listOnly(SimulatedLocator &locator)
     setPortLister([sim, path] { return sim->isPlugged() ? QStringList{path} : QStringList(); });
 }
 
-BoxCloser::BoxCloser()
-{
-    qApp->installEventFilter(this);
-}
+BoxCloser::BoxCloser() { qApp->installEventFilter(this); }
 
-BoxCloser::~BoxCloser()
-{
-    qApp->removeEventFilter(this);
-}
+BoxCloser::~BoxCloser() { qApp->removeEventFilter(this); }
 
 bool BoxCloser::eventFilter(QObject *watched, QEvent *event)
 {
@@ -109,8 +105,7 @@ bool BoxCloser::eventFilter(QObject *watched, QEvent *event)
 void quietDebugOutput()
 {
     qInstallMessageHandler([](QtMsgType type, const QMessageLogContext &, const QString &message) {
-        if (type != QtDebugMsg && type != QtInfoMsg
-            && !message.contains(QLatin1String("propagateSizeHints")))
+        if (type != QtDebugMsg && type != QtInfoMsg && !message.contains(QLatin1String("propagateSizeHints")))
             std::fprintf(stderr, "%s\n", qPrintable(message));
     });
 }

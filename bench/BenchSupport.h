@@ -35,7 +35,7 @@ constexpr double exchangeFloorMs(int bytes) { return bytes * kByteMs + kQuietMs;
 int openFileDescriptors();
 // A number from /proc/self/status: statusValue("VmRSS:") in KiB, "Threads:".
 qint64 statusValue(const char *key);
-double cpuSeconds();                // CPU time of this process
+double cpuSeconds(); // CPU time of this process
 double median(QList<double> values);
 
 // Sends every reply as late as the wire would deliver its last byte: the
@@ -58,9 +58,9 @@ public:
     BoxCloser();
     ~BoxCloser() override;
 
-    QStringList texts;       // every box's text, in order
-    QElapsedTimer clock;     // started by the caller
-    qint64 shownAtNs = -1;   // clock reading when the last box was shown
+    QStringList texts;     // every box's text, in order
+    QElapsedTimer clock;   // started by the caller
+    qint64 shownAtNs = -1; // clock reading when the last box was shown
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;

@@ -73,8 +73,8 @@ double percentOfCore(const QStringList &lines, const QString &what)
 
 void row(const char *figure, const QString &measured, const QString &against, const char *goal, bool met)
 {
-    std::printf("| %-44s | %-16s | %-30s | %-30s | %-4s |\n", figure, qPrintable(measured), qPrintable(against),
-                goal, met ? "yes" : "NO");
+    std::printf("| %-44s | %-16s | %-30s | %-30s | %-4s |\n", figure, qPrintable(measured),
+                qPrintable(against), goal, met ? "yes" : "NO");
 }
 
 QString ms(double v) { return QString::asprintf("%.1f ms", v); }
@@ -99,11 +99,16 @@ int main(int argc, char *argv[])
     ok &= run(QStringLiteral("bench_soak"),
               {QStringLiteral("--count"), parser.value(QStringLiteral("soak-count"))}, f, ignored);
 
-    std::printf("\n| %-44s | %-16s | %-30s | %-30s | %-4s |\n", "figure", "measured", "floor or baseline", "goal", "met");
-    std::printf("|%s|%s|%s|%s|%s|\n", qPrintable(QString(46, QLatin1Char('-'))), qPrintable(QString(18, QLatin1Char('-'))),
-                qPrintable(QString(32, QLatin1Char('-'))), qPrintable(QString(32, QLatin1Char('-'))),
-                qPrintable(QString(6, QLatin1Char('-'))));
-    const struct { const char *key; const char *name; } latencies[] = {
+    std::printf("\n| %-44s | %-16s | %-30s | %-30s | %-4s |\n", "figure", "measured", "floor or baseline",
+                "goal", "met");
+    std::printf("|%s|%s|%s|%s|%s|\n", qPrintable(QString(46, QLatin1Char('-'))),
+                qPrintable(QString(18, QLatin1Char('-'))), qPrintable(QString(32, QLatin1Char('-'))),
+                qPrintable(QString(32, QLatin1Char('-'))), qPrintable(QString(6, QLatin1Char('-'))));
+    const struct
+    {
+        const char *key;
+        const char *name;
+    } latencies[] = {
         {"read", "Read latency, click to box (median)"},
         {"write", "Write latency, click to box (median)"},
         {"set_password", "Set password latency, click to box (median)"},
@@ -113,9 +118,9 @@ int main(int argc, char *argv[])
         const double measured = f.value(key + QStringLiteral("_ms"));
         const double floor = f.value(key + QStringLiteral("_floor_ms"));
         const double withPump = f.value(key + QStringLiteral("_floor_pump_ms"));
-        row(l.name, ms(measured),
-            QString::asprintf("%.1f ms (+pump %.1f ms)", floor, withPump),
-            qPrintable(QString::asprintf("<= 5%% over: %.1f%% (+pump %.1f%%)", 100 * (measured - floor) / floor,
+        row(l.name, ms(measured), QString::asprintf("%.1f ms (+pump %.1f ms)", floor, withPump),
+            qPrintable(QString::asprintf("<= 5%% over: %.1f%% (+pump %.1f%%)",
+                                         100 * (measured - floor) / floor,
                                          100 * (measured - withPump) / withPump)),
             measured > 0 && measured <= 1.05 * withPump);
     }
@@ -129,8 +134,10 @@ int main(int argc, char *argv[])
         const QString p = QStringLiteral("startup_") + QLatin1String(platform);
         if (!f.contains(p + QStringLiteral("_window_ms")))
             continue;
-        const double t = f.value(p + QStringLiteral("_window_ms")), tb = f.value(p + QStringLiteral("_bare_ms"));
-        const double m = f.value(p + QStringLiteral("_window_mib")), mb = f.value(p + QStringLiteral("_bare_mib"));
+        const double t = f.value(p + QStringLiteral("_window_ms")),
+                     tb = f.value(p + QStringLiteral("_bare_ms"));
+        const double m = f.value(p + QStringLiteral("_window_mib")),
+                     mb = f.value(p + QStringLiteral("_bare_mib"));
         row(qPrintable(QStringLiteral("Start-up to first paint, ") + QLatin1String(platform)), ms(t),
             QStringLiteral("bare: ") + ms(tb), qPrintable(QString::asprintf("<= 1.2x bare: %.2fx", t / tb)),
             t <= 1.2 * tb);

@@ -30,18 +30,18 @@ const QString kPassword = QStringLiteral("246810");
 
 struct Operation
 {
-    const char *key;        // for bench_all
+    const char *key; // for bench_all
     const char *name;
     const char *button;
-    QString success;        // the box of a successful run
+    QString success; // the box of a successful run
     QList<int> exchangeBytes;
 };
 
 struct Figures
 {
-    QList<double> boxMs;            // click to box shown
-    QList<double> firstRequestMs;   // click to the first request at the locator
-    QList<double> lastExchangeMs;   // the last request at the locator to the box
+    QList<double> boxMs;          // click to box shown
+    QList<double> firstRequestMs; // click to the first request at the locator
+    QList<double> lastExchangeMs; // the last request at the locator to the box
 };
 
 } // namespace
@@ -86,7 +86,8 @@ int main(int argc, char *argv[])
 
     std::printf("bench_latency: click to box through the window, %d runs each (median, min, max);\n"
                 "floor: wire time and 100 ms of quiet per exchange (protocol), plus the events\n"
-                "pumped after the first port opens (+pump)\n", runs);
+                "pumped after the first port opens (+pump)\n",
+                runs);
 
     // The events pumped after a port opens: at the first exchange the repaint
     // of the seven controls just locked, later that of the progress bar.
@@ -95,8 +96,8 @@ int main(int argc, char *argv[])
     QList<double> lockPump;
     double pumpMs = 0;
     {
-        const char *const controls[] = {"pushButton", "pushButton_2", "groupBox", "groupBox_2",
-                                         "groupBox_3", "checkBox", "pushButton_3"};
+        const char *const controls[] = {"pushButton", "pushButton_2", "groupBox",    "groupBox_2",
+                                        "groupBox_3", "checkBox",     "pushButton_3"};
         auto *progress = window.findChild<QWidget *>(QStringLiteral("progressBar"));
         QList<double> progressPump, box;
         QElapsedTimer t;
@@ -114,23 +115,33 @@ int main(int argc, char *argv[])
                 window.findChild<QWidget *>(QLatin1String(name))->setEnabled(true);
             QCoreApplication::processEvents(QEventLoop::AllEvents, 100);
             closer.clock.start();
-            QMessageBox::about(&window, QStringLiteral("Success"), QStringLiteral("Read the data successfully!"));
+            QMessageBox::about(&window, QStringLiteral("Success"),
+                               QStringLiteral("Read the data successfully!"));
             box.append(double(closer.shownAtNs) / 1e6);
         }
         pumpMs = Bench::median(lockPump);
         std::printf("pump after locking the controls %.2f ms, after a progress change %.2f ms; "
                     "box from call to shown %.2f ms (medians)\n",
                     Bench::median(lockPump), Bench::median(progressPump), Bench::median(box));
-        std::printf("= pump_lock_ms %.3f\n= pump_progress_ms %.3f\n= box_ms %.3f\n",
-                    Bench::median(lockPump), Bench::median(progressPump), Bench::median(box));
+        std::printf("= pump_lock_ms %.3f\n= pump_progress_ms %.3f\n= box_ms %.3f\n", Bench::median(lockPump),
+                    Bench::median(progressPump), Bench::median(box));
     }
 
     const Operation operations[] = {
-        {"read", "Read", "pushButton", QStringLiteral("Read the data successfully!"),
+        {"read",
+         "Read",
+         "pushButton",
+         QStringLiteral("Read the data successfully!"),
          {Bench::kVerifyBytes, Bench::kReadBytes}},
-        {"write", "Write", "pushButton_2", QStringLiteral("Write the data successfully!"),
+        {"write",
+         "Write",
+         "pushButton_2",
+         QStringLiteral("Write the data successfully!"),
          {Bench::kVerifyBytes, Bench::kFrameBytes}},
-        {"set_password", "Set password", "pushButton_4", QStringLiteral("Set the password successfully!"),
+        {"set_password",
+         "Set password",
+         "pushButton_4",
+         QStringLiteral("Set the password successfully!"),
          {Bench::kSetPasswordBytes}},
     };
 

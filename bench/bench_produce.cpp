@@ -36,8 +36,9 @@ const QString kPassword = QStringLiteral("123456");
 double unitsPerMinute(int lines, int unitsPerLine, const QString &ledger, int *failures)
 {
     std::vector<std::unique_ptr<SimulatedLocator>> sims;
-    QStringList arguments{"produce", "--password", kPassword, "--ledger", ledger, "--first-mmsi", "412000001",
-                          "--count", QString::number(lines * unitsPerLine)};
+    QStringList arguments{"produce",   "--password", kPassword,
+                          "--ledger",  ledger,       "--first-mmsi",
+                          "412000001", "--count",    QString::number(lines * unitsPerLine)};
     for (int i = 0; i < lines; ++i) {
         sims.push_back(std::make_unique<SimulatedLocator>());
         if (!sims.back()->start())
@@ -49,7 +50,8 @@ double unitsPerMinute(int lines, int unitsPerLine, const QString &ledger, int *f
     }
     QProcess cli;
     QEventLoop ended;
-    QObject::connect(&cli, qOverload<int, QProcess::ExitStatus>(&QProcess::finished), &ended, &QEventLoop::quit);
+    QObject::connect(&cli, qOverload<int, QProcess::ExitStatus>(&QProcess::finished), &ended,
+                     &QEventLoop::quit);
     QElapsedTimer clock;
     clock.start();
     cli.start(QStringLiteral(LOCATOR_CLI_PATH), arguments);
@@ -90,7 +92,8 @@ double ledgerMsPerUnit(const LedgerLocation &where, int units)
     for (int i = 0; i < units; ++i) {
         quint32 mmsi = 0;
         const auto content = [](quint32 m) {
-            return UnitContent{QString::number(m), QStringLiteral("{\"callSign\":\"NET\"}"), QString(84, '0')};
+            return UnitContent{QString::number(m), QStringLiteral("{\"callSign\":\"NET\"}"),
+                               QString(84, '0')};
         };
         if (!ledger.reserve(QStringLiteral("ttyUSB0"), 87, content, &mmsi).ok()
             || !ledger.settle(mmsi, UnitStatus::kOk).ok())
@@ -106,9 +109,10 @@ int main(int argc, char *argv[])
     QCoreApplication app(argc, argv);
     Bench::quietDebugOutput();
     QCommandLineParser parser;
-    parser.addOptions({{QStringLiteral("units-per-line"), QStringLiteral("Units each line programs (default 4)."),
-                        QStringLiteral("K"), QStringLiteral("4")},
-                       {QStringLiteral("no-postgres"), QStringLiteral("Leave out the PostgreSQL figures.")}});
+    parser.addOptions(
+        {{QStringLiteral("units-per-line"), QStringLiteral("Units each line programs (default 4)."),
+          QStringLiteral("K"), QStringLiteral("4")},
+         {QStringLiteral("no-postgres"), QStringLiteral("Leave out the PostgreSQL figures.")}});
     parser.addHelpOption();
     parser.process(app);
     const int unitsPerLine = qMax(1, parser.value(QStringLiteral("units-per-line")).toInt());
@@ -127,29 +131,34 @@ int main(int argc, char *argv[])
     std::printf("SQLite ledger per unit: %.2f ms (%.2f %% of the floor)\n= sqlite_ledger_ms_per_unit %.2f\n",
                 sqliteMs, 100 * sqliteMs / floorMs, sqliteMs);
     int run = 0;
-    throughput(QStringLiteral("sqlite"),
-               [&](int) { return dir.filePath(QStringLiteral("line-%1.sqlite").arg(++run)); }, unitsPerLine,
-               &failures);
+    throughput(
+        QStringLiteral("sqlite"),
+        [&](int) { return dir.filePath(QStringLiteral("line-%1.sqlite").arg(++run)); }, unitsPerLine,
+        &failures);
 
     if (postgres) {
         PostgresServer server;
         QString problem = server.start();
         for (int i = 0; i < 5 && problem.isEmpty(); ++i)
-            problem = server.createDatabase(QStringLiteral("bench%1").arg(i), QStringLiteral("bench%1").arg(i),
-                                            QStringLiteral("pw"));
+            problem = server.createDatabase(QStringLiteral("bench%1").arg(i),
+                                            QStringLiteral("bench%1").arg(i), QStringLiteral("pw"));
         if (!problem.isEmpty()) {
             std::printf("no PostgreSQL figures: %s\n", qPrintable(problem));
             return 1;
         }
-        auto url = [&](int i) { return server.url(QStringLiteral("bench%1").arg(i), QStringLiteral("bench%1").arg(i),
-                                                  QStringLiteral("pw")); };
+        auto url = [&](int i) {
+            return server.url(QStringLiteral("bench%1").arg(i), QStringLiteral("bench%1").arg(i),
+                              QStringLiteral("pw"));
+        };
         LedgerLocation where;
         parseLedgerLocation(url(0), &where, &problem);
         const double pgMs = ledgerMsPerUnit(where, 200);
-        std::printf("PostgreSQL ledger per unit: %.2f ms (%.2f %% of the floor)\n= postgres_ledger_ms_per_unit %.2f\n",
+        std::printf("PostgreSQL ledger per unit: %.2f ms (%.2f %% of the floor)\n= "
+                    "postgres_ledger_ms_per_unit %.2f\n",
                     pgMs, 100 * pgMs / floorMs, pgMs);
         int database = 0;
-        throughput(QStringLiteral("postgres"), [&](int) { return url(++database); }, unitsPerLine, &failures);
+        throughput(
+            QStringLiteral("postgres"), [&](int) { return url(++database); }, unitsPerLine, &failures);
     }
     return failures == 0 ? 0 : 1;
 }

@@ -57,9 +57,8 @@ struct Checkpoint
 Checkpoint checkpoint(int units)
 {
     const Checkpoint c{units, Bench::openFileDescriptors(), Bench::statusValue("VmRSS:")};
-    std::printf("%6d units  %3d open descriptors  %7lld KiB resident  %2lld threads\n", c.units,
-                c.fds, static_cast<long long>(c.rssKiB),
-                static_cast<long long>(Bench::statusValue("Threads:")));
+    std::printf("%6d units  %3d open descriptors  %7lld KiB resident  %2lld threads\n", c.units, c.fds,
+                static_cast<long long>(c.rssKiB), static_cast<long long>(Bench::statusValue("Threads:")));
     std::fflush(stdout);
     return c;
 }
@@ -88,7 +87,7 @@ int main(int argc, char *argv[])
     SimulatedLocator sim;
     if (!sim.start())
         return 1;
-    sim.setLineMode(0);  // every write after the first meets a fresh locator
+    sim.setLineMode(0); // every write after the first meets a fresh locator
     Bench::emulateWireTime(sim);
     Bench::listOnly(sim);
 
@@ -164,8 +163,8 @@ int main(int argc, char *argv[])
 
     const int units = written.size();
     const double perMinute = seconds > 0 ? units * 60.0 / seconds : 0;
-    const double floorMs = Bench::exchangeFloorMs(Bench::kVerifyBytes)
-        + Bench::exchangeFloorMs(Bench::kFrameBytes);
+    const double floorMs
+        = Bench::exchangeFloorMs(Bench::kVerifyBytes) + Bench::exchangeFloorMs(Bench::kFrameBytes);
     std::printf("%d units in %.1f s: %.1f locators a minute (floor %.1f: %.1f ms a unit, "
                 "measured %.1f ms)\n",
                 units, seconds, perMinute, 60000.0 / floorMs, floorMs,
@@ -177,7 +176,6 @@ int main(int argc, char *argv[])
                 "= soak_fds_start %d\n= soak_fds_end %d\n= soak_rss_start_kib %lld\n"
                 "= soak_rss_end_kib %lld\n= soak_ok %d\n",
                 units, perMinute, 60000.0 / floorMs, start.fds, last.fds,
-                static_cast<long long>(start.rssKiB), static_cast<long long>(last.rssKiB),
-                faults ? 0 : 1);
+                static_cast<long long>(start.rssKiB), static_cast<long long>(last.rssKiB), faults ? 0 : 1);
     return faults ? 1 : 0;
 }

@@ -34,7 +34,7 @@ namespace {
 
 qint64 monotonicNs()
 {
-    timespec ts {};
+    timespec ts{};
     clock_gettime(CLOCK_MONOTONIC, &ts);
     return qint64(ts.tv_sec) * 1000000000 + ts.tv_nsec;
 }
@@ -43,7 +43,9 @@ qint64 monotonicNs()
 class FirstPaint : public QObject
 {
 public:
-    explicit FirstPaint(qint64 startNs) : m_startNs(startNs) {}
+    explicit FirstPaint(qint64 startNs)
+        : m_startNs(startNs)
+    { }
 
 protected:
     bool eventFilter(QObject *, QEvent *event) override
@@ -124,9 +126,10 @@ QString startXvfb(QProcess &xvfb)
     const QString program = QStandardPaths::findExecutable(QStringLiteral("Xvfb"));
     if (program.isEmpty())
         return QString();
-    xvfb.start(program, {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"),
-                         QStringLiteral("0"), QStringLiteral("1280x1024x24"), QStringLiteral("-nolisten"),
-                         QStringLiteral("tcp")});
+    xvfb.start(program,
+               {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"),
+                QStringLiteral("0"), QStringLiteral("1280x1024x24"), QStringLiteral("-nolisten"),
+                QStringLiteral("tcp")});
     if (!xvfb.waitForStarted(5000))
         return QString();
     QByteArray display;
@@ -181,7 +184,8 @@ int parent(int runs)
         const double bareMiB = Bench::median(bare.peakMiB), realMiB = Bench::median(real.peakMiB);
         std::printf("%-10s %-17s %12.1f %14.1f\n", platform.key, "bare QMainWindow", bareMs, bareMiB);
         std::printf("%-10s %-17s %12.1f %14.1f\n", platform.key, "the window", realMs, realMiB);
-        std::printf("%-10s %-17s %11.2fx %13.2fx\n", platform.key, "ratio", realMs / bareMs, realMiB / bareMiB);
+        std::printf("%-10s %-17s %11.2fx %13.2fx\n", platform.key, "ratio", realMs / bareMs,
+                    realMiB / bareMiB);
         std::printf("= startup_%s_bare_ms %.2f\n= startup_%s_window_ms %.2f\n"
                     "= startup_%s_bare_mib %.2f\n= startup_%s_window_mib %.2f\n",
                     platform.key, bareMs, platform.key, realMs, platform.key, bareMiB, platform.key, realMiB);

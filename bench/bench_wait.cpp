@@ -24,7 +24,7 @@
 namespace {
 double cpuSeconds()
 {
-    timespec ts {};
+    timespec ts{};
     clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
     return double(ts.tv_sec) + double(ts.tv_nsec) / 1e9;
 }
@@ -44,8 +44,8 @@ void measure(const char *what, const std::function<QString()> &run)
 
 bool openOn(Serial &channel, const QString &path)
 {
-    return channel.openPort(path, 115200, QSerialPort::Data8, QSerialPort::NoParity,
-                            QSerialPort::OneStop, QSerialPort::NoFlowControl);
+    return channel.openPort(path, 115200, QSerialPort::Data8, QSerialPort::NoParity, QSerialPort::OneStop,
+                            QSerialPort::NoFlowControl);
 }
 
 const QString kVerify = QStringLiteral("59014206303030303030");
@@ -56,7 +56,7 @@ void dropDebug(QtMsgType type, const QMessageLogContext &, const QString &messag
     if (type != QtDebugMsg)
         std::fprintf(stderr, "%s\n", qPrintable(message));
 }
-}
+} // namespace
 
 int main(int argc, char *argv[])
 {

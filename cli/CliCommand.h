@@ -14,9 +14,9 @@ class QCommandLineParser;
 struct CliCommand
 {
     QString name;
-    QString synopsis;     // the arguments after the name, for usage lines
-    QString summary;      // one line in the tool's help
-    QString description;  // more for the command's help; may be empty
+    QString synopsis;        // the arguments after the name, for usage lines
+    QString summary;         // one line in the tool's help
+    QString description;     // more for the command's help; may be empty
     QStringList positionals; // names of positional arguments, in order
     QStringList repeatable;  // options that may be given more than once
     std::function<void(QCommandLineParser &)> addOptions;

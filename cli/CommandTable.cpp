@@ -12,20 +12,19 @@ const QString kTool = QStringLiteral("locator-cli");
 
 QString exitStatusHelp()
 {
-    return QStringLiteral(
-        "Exit status:\n"
-        "  0  success\n"
-        "  1  other failure\n"
-        "  2  bad arguments or values; nothing was written\n"
-        "  3  no locator found\n"
-        "  4  wrong password\n"
-        "  5  no answer to the data request (read or write), or an incomplete record\n"
-        "  6  the record read back differs from the one written\n"
-        "  7  MMSI range used up (produce)\n"
-        "  8  the ledger cannot be opened or written (produce, ledger)\n"
-        "  9  the ledger failed mid-run; nothing more was sent (produce)\n"
-        " 10  the ledger holds another MMSI range (produce)\n"
-        " 11  the ledger was written by a later release (produce, ledger)\n");
+    return QStringLiteral("Exit status:\n"
+                          "  0  success\n"
+                          "  1  other failure\n"
+                          "  2  bad arguments or values; nothing was written\n"
+                          "  3  no locator found\n"
+                          "  4  wrong password\n"
+                          "  5  no answer to the data request (read or write), or an incomplete record\n"
+                          "  6  the record read back differs from the one written\n"
+                          "  7  MMSI range used up (produce)\n"
+                          "  8  the ledger cannot be opened or written (produce, ledger)\n"
+                          "  9  the ledger failed mid-run; nothing more was sent (produce)\n"
+                          " 10  the ledger holds another MMSI range (produce)\n"
+                          " 11  the ledger was written by a later release (produce, ledger)\n");
 }
 
 QString toolHelp()
@@ -33,7 +32,8 @@ QString toolHelp()
     QString text = QStringLiteral("Usage: %1 COMMAND [options]\n\n"
                                   "Reads and writes the AIS static data of a net locator on a serial "
                                   "port, for scripts and factory lines.\nData goes to stdout, progress "
-                                  "and errors to stderr.\n\nCommands:\n").arg(kTool);
+                                  "and errors to stderr.\n\nCommands:\n")
+                       .arg(kTool);
     for (const CliCommand &command : cliCommands())
         text += QStringLiteral("  %1 %2\n").arg(command.name, -15).arg(command.summary);
     text += QStringLiteral("\nRun '%1 help COMMAND' or '%1 COMMAND --help' for a command's options.\n\n")
@@ -77,8 +77,8 @@ QString commandHelp(const CliCommand &command)
 
 int unknownCommand(const QString &name)
 {
-    printError(QStringLiteral("unknown command \"%1\": run '%2 --help' for the list of commands")
-                   .arg(name, kTool));
+    printError(
+        QStringLiteral("unknown command \"%1\": run '%2 --help' for the list of commands").arg(name, kTool));
     return ExitBadArguments;
 }
 
@@ -135,9 +135,9 @@ int runCommand(const CliCommand &command, const QStringList &arguments)
 
 const QVector<CliCommand> &cliCommands()
 {
-    static const QVector<CliCommand> commands = {
-        portsCli(), readCli(), writeCli(), setPasswordCli(), clearPasswordCli(),
-        produceCli(), ledgerCli(), encodeCli(), decodeCli()};
+    static const QVector<CliCommand> commands
+        = {portsCli(),   readCli(),   writeCli(),  setPasswordCli(), clearPasswordCli(),
+           produceCli(), ledgerCli(), encodeCli(), decodeCli()};
     return commands;
 }
 
@@ -150,8 +150,8 @@ int runTool(const QStringList &arguments)
         printStatus(toolHelp());
         return ExitBadArguments;
     }
-    if (first == QLatin1String("-h") || first == QLatin1String("--help")
-        || first == QLatin1String("-?") || (first == QLatin1String("help") && arguments.size() == 2)) {
+    if (first == QLatin1String("-h") || first == QLatin1String("--help") || first == QLatin1String("-?")
+        || (first == QLatin1String("help") && arguments.size() == 2)) {
         printOut(toolHelp());
         return ExitSuccess;
     }
@@ -182,6 +182,7 @@ int runCli(const QStringList &arguments)
     if (lost.isEmpty() || status != ExitSuccess)
         return status;
     printError(QStringLiteral("the output could not be written to stdout (%1): check that the disk "
-                              "or the file it goes to has room, then run the command again").arg(lost));
+                              "or the file it goes to has room, then run the command again")
+                   .arg(lost));
     return ExitFailure;
 }

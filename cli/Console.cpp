@@ -36,10 +36,7 @@ QString escapedText(const QString &text)
     return shown;
 }
 
-QString quoted(const QString &text)
-{
-    return QLatin1Char('"') + escapedText(text) + QLatin1Char('"');
-}
+QString quoted(const QString &text) { return QLatin1Char('"') + escapedText(text) + QLatin1Char('"'); }
 
 void printOut(const QString &text)
 {
@@ -97,7 +94,4 @@ void setVerbose(bool verbose)
         QLoggingCategory::setFilterRules(QStringLiteral("locator.*.debug=true"));
 }
 
-void installMessageFilter()
-{
-    qInstallMessageHandler(filterMessage);
-}
+void installMessageFilter() { qInstallMessageHandler(filterMessage); }

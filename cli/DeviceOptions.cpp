@@ -12,14 +12,11 @@ void addPortOptions(QCommandLineParser &parser)
                       QStringLiteral("Use this port only: a system name (ttyUSB0, COM3) or a device "
                                      "path. Without it every serial port is searched."),
                       QStringLiteral("P")});
-    parser.addOption({QStringLiteral("verbose"),
-                      QStringLiteral("Trace the exchanges on stderr (passwords masked).")});
+    parser.addOption(
+        {QStringLiteral("verbose"), QStringLiteral("Trace the exchanges on stderr (passwords masked).")});
 }
 
-QString portOption(const QCommandLineParser &parser)
-{
-    return parser.value(QStringLiteral("port"));
-}
+QString portOption(const QCommandLineParser &parser) { return parser.value(QStringLiteral("port")); }
 
 QString portOptionProblem(const QCommandLineParser &parser)
 {
@@ -46,7 +43,9 @@ Outcome passwordOption(const QCommandLineParser &parser, const PasswordOption &o
         if (option.required) {
             return Outcome::failure(ExitBadArguments,
                                     QStringLiteral("--%1 is missing: give the password, 0 to %2 digits "
-                                                   "(--%1 \"\" for none)").arg(name).arg(kPasswordLength));
+                                                   "(--%1 \"\" for none)")
+                                        .arg(name)
+                                        .arg(kPasswordLength));
         }
         password->clear();
         return Outcome::success();
@@ -58,7 +57,8 @@ Outcome passwordOption(const QCommandLineParser &parser, const PasswordOption &o
         // The value itself is not repeated: it may be a mistyped password.
         return Outcome::failure(ExitBadArguments,
                                 QStringLiteral("--%1 takes a password of 0 to %2 digits (0-9), nothing else")
-                                    .arg(name).arg(kPasswordLength));
+                                    .arg(name)
+                                    .arg(kPasswordLength));
     }
     *password = value;
     return Outcome::success();

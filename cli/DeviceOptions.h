@@ -18,18 +18,17 @@ QString portOptionProblem(const QCommandLineParser &parser);
 struct PasswordOption
 {
     QString name;
-    QString what;      // "The locator's current password"
-    bool required;     // refused when missing; otherwise missing means none
+    QString what;  // "The locator's current password"
+    bool required; // refused when missing; otherwise missing means none
 };
 
 inline const PasswordOption kReadWritePassword{QStringLiteral("password"),
-                                              QStringLiteral("The locator's read/write password"), false};
-inline const PasswordOption kOldPassword{QStringLiteral("old"), QStringLiteral("The locator's current password"),
-                                        true};
+                                               QStringLiteral("The locator's read/write password"), false};
+inline const PasswordOption kOldPassword{QStringLiteral("old"),
+                                         QStringLiteral("The locator's current password"), true};
 inline const PasswordOption kNewPassword{QStringLiteral("new"), QStringLiteral("The new password"), true};
 
 void addPasswordOption(QCommandLineParser &parser, const PasswordOption &option);
 // The password given, or an exit-2 outcome when it is missing but required
 // or is not 0 to 6 digits (password is then left as it was).
 Outcome passwordOption(const QCommandLineParser &parser, const PasswordOption &option, QString *password);
-

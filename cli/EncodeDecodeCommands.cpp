@@ -20,7 +20,8 @@ constexpr int kMaxHexBytes = 1024;
 
 bool isHexDigit(QChar c)
 {
-    return (c >= QLatin1Char('0') && c <= QLatin1Char('9')) || (c >= QLatin1Char('a') && c <= QLatin1Char('f'))
+    return (c >= QLatin1Char('0') && c <= QLatin1Char('9'))
+        || (c >= QLatin1Char('a') && c <= QLatin1Char('f'))
         || (c >= QLatin1Char('A') && c <= QLatin1Char('F'));
 }
 
@@ -54,12 +55,15 @@ int runDecode(const QCommandLineParser &parser)
         return reportOutcome(Outcome::failure(
             ExitBadArguments,
             QStringLiteral("HEX is %1 bytes long; a read reply is 44 bytes, a frame 66, and at most %2 "
-                           "are taken: give one reply or frame").arg(hex.size() / 2).arg(kMaxHexBytes)));
+                           "are taken: give one reply or frame")
+                .arg(hex.size() / 2)
+                .arg(kMaxHexBytes)));
     }
     if (hex.size() % 2 != 0 || !std::all_of(hex.cbegin(), hex.cend(), isHexDigit)) {
-        return reportOutcome(Outcome::failure(ExitBadArguments,
-                                       QStringLiteral("HEX must be pairs of hexadecimal digits "
-                                                      "(spaces allowed), such as a read reply 2540...")));
+        return reportOutcome(
+            Outcome::failure(ExitBadArguments,
+                             QStringLiteral("HEX must be pairs of hexadecimal digits "
+                                            "(spaces allowed), such as a read reply 2540...")));
     }
     const QString code = hex.left(2).toUpper();
     if (hex.size() < kRecordHexDigits || (code != QLatin1String("25") && code != QLatin1String("55"))) {
@@ -67,7 +71,8 @@ int runDecode(const QCommandLineParser &parser)
             ExitBadArguments,
             QStringLiteral("HEX must be a read reply (25 40 and 42 record bytes) or a configuration "
                            "frame (55 40 ...), at least 44 bytes; got %1 bytes starting with %2")
-                .arg(hex.size() / 2).arg(code.isEmpty() ? QStringLiteral("nothing") : code)));
+                .arg(hex.size() / 2)
+                .arg(code.isEmpty() ? QStringLiteral("nothing") : code)));
     }
     const ConfigRecord record = parseReadReply(hex);
     printOut(parser.isSet(QStringLiteral("json")) ? recordJsonText(record) : recordText(record));
@@ -82,8 +87,9 @@ CliCommand encodeCli()
     command.name = QStringLiteral("encode");
     command.synopsis = QStringLiteral("[field options] [--from FILE.json]");
     command.summary = QStringLiteral("Print the configuration frame of a record as 132 hex digits.");
-    command.description =
-        QStringLiteral("Fields not given take the window's defaults: %1. No port is touched.").arg(formDefaultsText());
+    command.description
+        = QStringLiteral("Fields not given take the window's defaults: %1. No port is touched.")
+              .arg(formDefaultsText());
     command.addOptions = [](QCommandLineParser &parser) { encodeFields().addTo(parser); };
     command.run = runEncode;
     return command;

@@ -12,14 +12,11 @@ const QString kFromOption = QStringLiteral("from");
 }
 
 FieldOptions::FieldOptions(bool withFromFile, QVector<RecordField> excluded)
-    : m_withFromFile(withFromFile), m_excluded(std::move(excluded))
-{
-}
+    : m_withFromFile(withFromFile)
+    , m_excluded(std::move(excluded))
+{ }
 
-FieldOptions FieldOptions::withFromFile()
-{
-    return FieldOptions(true, {});
-}
+FieldOptions FieldOptions::withFromFile() { return FieldOptions(true, {}); }
 
 FieldOptions FieldOptions::without(QVector<RecordField> excluded)
 {

@@ -38,9 +38,10 @@ int summarise(Ledger &ledger)
         text += QStringLiteral("range\t%1-%2\n").arg(first).arg(last);
     for (auto it = counts.cbegin(); it != counts.cend(); ++it)
         text += QStringLiteral("%1\t%2\n").arg(it.key()).arg(it.value());
-    text += QStringLiteral("next\t%1\n").arg(next < 0 ? (known ? QStringLiteral("none (range used up)")
-                                                               : QStringLiteral("none (no range yet)"))
-                                                      : QString::number(next));
+    text += QStringLiteral("next\t%1\n")
+                .arg(next < 0 ? (known ? QStringLiteral("none (range used up)")
+                                       : QStringLiteral("none (no range yet)"))
+                              : QString::number(next));
     printOut(text);
     return ExitSuccess;
 }
@@ -49,8 +50,8 @@ int runLedger(const QCommandLineParser &parser)
 {
     const QString action = parser.positionalArguments().value(0);
     if (action != QLatin1String("export") && action != QLatin1String("summary")) {
-        return reportOutcome(Outcome::failure(ExitBadArguments,
-                                       QStringLiteral("ledger \"%1\": give export or summary").arg(action)));
+        return reportOutcome(Outcome::failure(
+            ExitBadArguments, QStringLiteral("ledger \"%1\": give export or summary").arg(action)));
     }
     LedgerLocation where;
     Outcome outcome = ledgerLocationOption(parser, &where);

@@ -6,7 +6,7 @@
 namespace {
 const QString kLedger = QStringLiteral("ledger");
 const QString kStation = QStringLiteral("station");
-}
+} // namespace
 
 void addLedgerOptions(QCommandLineParser &parser, bool withStation)
 {
@@ -16,7 +16,8 @@ void addLedgerOptions(QCommandLineParser &parser, bool withStation)
                           .arg(kDefaultLedgerFile),
                       QStringLiteral("URL")});
     if (withStation) {
-        parser.addOption({kStation, QStringLiteral("This station's name in the ledger (default: the host name)."),
+        parser.addOption({kStation,
+                          QStringLiteral("This station's name in the ledger (default: the host name)."),
                           QStringLiteral("NAME")});
     }
 }
@@ -26,7 +27,8 @@ Outcome ledgerLocationOption(const QCommandLineParser &parser, LedgerLocation *l
     const QString text = parser.isSet(kLedger) ? parser.value(kLedger) : kDefaultLedgerFile;
     QString problem;
     if (text.isEmpty())
-        return Outcome::failure(ExitBadArguments, QStringLiteral("--ledger is empty: give a file or a postgresql:// URL"));
+        return Outcome::failure(ExitBadArguments,
+                                QStringLiteral("--ledger is empty: give a file or a postgresql:// URL"));
     if (!parseLedgerLocation(text, location, &problem))
         return Outcome::failure(ExitBadArguments, QStringLiteral("--ledger: ") + problem);
     return Outcome::success();
@@ -42,18 +44,12 @@ QString stationOption(const QCommandLineParser &parser)
 Outcome ledgerOutcome(const LedgerResult &result)
 {
     switch (result.fault) {
-    case LedgerFault::None:
-        return Outcome::success();
-    case LedgerFault::CannotOpen:
-        return Outcome::failure(ExitLedgerCannotOpen, result.message);
-    case LedgerFault::WentAway:
-        return Outcome::failure(ExitLedgerWentAway, result.message);
-    case LedgerFault::RangeDiffers:
-        return Outcome::failure(ExitLedgerRangeDiffers, result.message);
-    case LedgerFault::RangeUsedUp:
-        return Outcome::failure(ExitMmsiRangeUsedUp, result.message);
-    case LedgerFault::NewerSchema:
-        return Outcome::failure(ExitLedgerNewer, result.message);
+    case LedgerFault::None: return Outcome::success();
+    case LedgerFault::CannotOpen: return Outcome::failure(ExitLedgerCannotOpen, result.message);
+    case LedgerFault::WentAway: return Outcome::failure(ExitLedgerWentAway, result.message);
+    case LedgerFault::RangeDiffers: return Outcome::failure(ExitLedgerRangeDiffers, result.message);
+    case LedgerFault::RangeUsedUp: return Outcome::failure(ExitMmsiRangeUsedUp, result.message);
+    case LedgerFault::NewerSchema: return Outcome::failure(ExitLedgerNewer, result.message);
     }
     return Outcome::failure(ExitFailure, result.message);
 }

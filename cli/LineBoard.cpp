@@ -2,10 +2,7 @@
 
 #include <QStringList>
 
-LineBoard::LineBoard()
-{
-    m_clock.start();
-}
+LineBoard::LineBoard() { m_clock.start(); }
 
 void LineBoard::setState(const QString &port, const QString &state)
 {
@@ -38,9 +35,9 @@ QString LineBoard::summary() const
 }
 
 UnitQuota::UnitQuota(int count)
-    : m_left(count), m_limited(count > 0)
-{
-}
+    : m_left(count)
+    , m_limited(count > 0)
+{ }
 
 bool UnitQuota::take()
 {

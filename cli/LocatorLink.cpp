@@ -11,7 +11,6 @@
 #include "RecordBits.h"
 #include "RecordPatch.h"
 
-
 LocatorLink::LocatorLink(const QString &fixedPort)
     : m_fixedPort(fixedPort)
 {
@@ -19,15 +18,9 @@ LocatorLink::LocatorLink(const QString &fixedPort)
                      [](const QString &text) { qCDebug(lcCli).noquote() << text.trimmed(); });
 }
 
-QString LocatorLink::port() const
-{
-    return m_fixedPort.isEmpty() ? m_foundPort : m_fixedPort;
-}
+QString LocatorLink::port() const { return m_fixedPort.isEmpty() ? m_foundPort : m_fixedPort; }
 
-void LocatorLink::forgetPort()
-{
-    m_foundPort.clear();
-}
+void LocatorLink::forgetPort() { m_foundPort.clear(); }
 
 QString LocatorLink::query(const QString &command, const QString &expectedCode, quint8 attempts)
 {
@@ -63,12 +56,13 @@ Outcome LocatorLink::checkPortsOpen() const
 {
     const QVector<PortOpenProblem> problems = openProblems();
     if (!m_fixedPort.isEmpty() && !problems.isEmpty()) {
-        return Outcome::failure(ExitNoLocator, QStringLiteral("cannot open port %1")
-                                                   .arg(openProblemsReport(problems)));
+        return Outcome::failure(ExitNoLocator,
+                                QStringLiteral("cannot open port %1").arg(openProblemsReport(problems)));
     }
     if (m_fixedPort.isEmpty() && !problems.isEmpty() && problems.size() == listPortNames().size()) {
-        return Outcome::failure(ExitNoLocator, QStringLiteral("no serial port can be opened: %1")
-                                                   .arg(openProblemsReport(problems)));
+        return Outcome::failure(
+            ExitNoLocator,
+            QStringLiteral("no serial port can be opened: %1").arg(openProblemsReport(problems)));
     }
     return Outcome::success();
 }
@@ -78,14 +72,16 @@ Outcome LocatorLink::notFound() const
     const QVector<PortOpenProblem> problems = openProblems();
     if (!m_fixedPort.isEmpty()) {
         if (!problems.isEmpty()) {
-            return Outcome::failure(ExitNoLocator, QStringLiteral("cannot open port %1 See 'locator-cli ports' "
-                                                                  "for the ports there are.")
-                                                       .arg(openProblemsReport(problems)));
+            return Outcome::failure(ExitNoLocator,
+                                    QStringLiteral("cannot open port %1 See 'locator-cli ports' "
+                                                   "for the ports there are.")
+                                        .arg(openProblemsReport(problems)));
         }
         return Outcome::failure(
             ExitNoLocator,
             QStringLiteral("no locator answered on port %1: check the cable and that the locator is "
-                           "switched on, or leave out --port to search every port").arg(m_fixedPort));
+                           "switched on, or leave out --port to search every port")
+                .arg(m_fixedPort));
     }
     if (m_sawNoPorts) {
         return Outcome::failure(ExitNoLocator,
@@ -103,18 +99,18 @@ Outcome LocatorLink::verifyPassword(const QString &password, quint8 attempts)
 {
     const QString reply = query(verifyPasswordCommand(password), ReplyCode::kPassword, attempts);
     switch (judgePasswordReply(reply)) {
-    case PasswordVerdict::NoLocator:
-        return notFound();
+    case PasswordVerdict::NoLocator: return notFound();
     case PasswordVerdict::Refused:
         return Outcome::failure(ExitWrongPassword,
                                 QStringLiteral("the locator on %1 refused the password: give its "
-                                               "read/write password with --password").arg(port()));
+                                               "read/write password with --password")
+                                    .arg(port()));
     case PasswordVerdict::Unclear:
         printStatus(QStringLiteral("note: the locator on %1 answered the password with status %2 "
-                                "(neither accepted nor refused); going on\n").arg(port(), passwordStatus(reply)));
+                                   "(neither accepted nor refused); going on\n")
+                        .arg(port(), passwordStatus(reply)));
         return Outcome::success();
-    case PasswordVerdict::Accepted:
-        return Outcome::success();
+    case PasswordVerdict::Accepted: return Outcome::success();
     }
     return Outcome::success();
 }
@@ -122,13 +118,10 @@ Outcome LocatorLink::verifyPassword(const QString &password, quint8 attempts)
 LocatorLink::Presence LocatorLink::probe(const QString &password)
 {
     switch (judgePasswordReply(query(verifyPasswordCommand(password), ReplyCode::kPassword, 1))) {
-    case PasswordVerdict::NoLocator:
-        return Presence::Absent;
-    case PasswordVerdict::Refused:
-        return Presence::Refused;
+    case PasswordVerdict::NoLocator: return Presence::Absent;
+    case PasswordVerdict::Refused: return Presence::Refused;
     case PasswordVerdict::Accepted:
-    case PasswordVerdict::Unclear:
-        return Presence::Present;
+    case PasswordVerdict::Unclear: return Presence::Present;
     }
     return Presence::Present;
 }
@@ -148,9 +141,10 @@ Outcome LocatorLink::readRecord(ConfigRecord *record, QByteArray *bytes)
         return Outcome::failure(ExitNoAnswer,
                                 QStringLiteral("the locator on %1 sent an incomplete record (%2 of %3 "
                                                "bytes): check the cable and try again")
-                                    .arg(port()).arg(reply.size() / 2).arg(WireSize::kReadReply));
-    case ReadVerdict::Complete:
-        break;
+                                    .arg(port())
+                                    .arg(reply.size() / 2)
+                                    .arg(WireSize::kReadReply));
+    case ReadVerdict::Complete: break;
     }
     *record = parseReadReply(reply);
     if (bytes)
@@ -179,8 +173,8 @@ Outcome LocatorLink::verifyWritten(const QString &password, const QByteArray &se
     if (outcome.ok())
         outcome = readRecord(&stored, &storedBytes);
     if (!outcome.ok()) {
-        outcome.message = QStringLiteral("the record was sent, but could not be read back: ")
-                          + outcome.message;
+        outcome.message
+            = QStringLiteral("the record was sent, but could not be read back: ") + outcome.message;
         return outcome;
     }
     bool unusedDiffer = false;
@@ -195,9 +189,10 @@ Outcome LocatorLink::verifyWritten(const QString &password, const QByteArray &se
     for (RecordField field : differing) {
         const QString want = fieldValueText(wanted, field);
         const QString got = fieldValueText(stored, field);
-        differences << (want != got ? QStringLiteral("%1 %2 instead of %3")
-                                          .arg(fieldKey(field), quoted(got), quoted(want))
-                                    : QStringLiteral("%1 in other bytes than were sent").arg(fieldKey(field)));
+        differences
+            << (want != got
+                    ? QStringLiteral("%1 %2 instead of %3").arg(fieldKey(field), quoted(got), quoted(want))
+                    : QStringLiteral("%1 in other bytes than were sent").arg(fieldKey(field)));
     }
     if (unusedDiffer)
         differences << QStringLiteral("changed bits outside every field");
@@ -212,12 +207,12 @@ Outcome LocatorLink::changePassword(const QString &command, const QString &doneT
 {
     const QString reply = query(command, ReplyCode::kPassword, 3);
     switch (judgePasswordReply(reply)) {
-    case PasswordVerdict::NoLocator:
-        return notFound();
+    case PasswordVerdict::NoLocator: return notFound();
     case PasswordVerdict::Refused:
         return Outcome::failure(ExitWrongPassword,
                                 QStringLiteral("the locator on %1 refused the old password: give its "
-                                               "current password with --old").arg(port()));
+                                               "current password with --old")
+                                    .arg(port()));
     case PasswordVerdict::Unclear:
         // The window stays silent here; a script must not take it for success.
         return Outcome::failure(ExitFailure,
@@ -225,8 +220,7 @@ Outcome LocatorLink::changePassword(const QString &command, const QString &doneT
                                                "nor refused: the password may be unchanged; check "
                                                "with 'locator-cli read --password'")
                                     .arg(port(), passwordStatus(reply)));
-    case PasswordVerdict::Accepted:
-        break;
+    case PasswordVerdict::Accepted: break;
     }
     printStatus(doneText.arg(port()) + QLatin1Char('\n'));
     return Outcome::success();

@@ -1,9 +1,9 @@
 #pragma once
 
 #include "ConfigRecord.h"
-#include "RecordCheck.h"
 #include "ExitCode.h"
 #include "PortOpenProblem.h"
+#include "RecordCheck.h"
 #include "Serial.h"
 
 #include <QByteArray>
@@ -47,8 +47,7 @@ public:
     // naming the differing fields on a mismatch. The battery level, which
     // the locator reports in vendorNum, may move between the read and the
     // read-back; it is compared only when `given` holds vendorNum.
-    Outcome verifyWritten(const QString &password, const QByteArray &sent,
-                          const QVector<RecordField> &given);
+    Outcome verifyWritten(const QString &password, const QByteArray &sent, const QVector<RecordField> &given);
 
     // Set or clear password command; exit 3 or 4 as for verifyPassword.
     Outcome changePassword(const QString &command, const QString &doneText);

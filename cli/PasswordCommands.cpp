@@ -20,7 +20,7 @@ int runSetPassword(const QCommandLineParser &parser)
         return reportOutcome(outcome);
     LocatorLink link(portOption(parser));
     return reportOutcome(link.changePassword(setPasswordCommand(oldPassword, newPassword),
-                                      QStringLiteral("set the new password on the locator on %1")));
+                                             QStringLiteral("set the new password on the locator on %1")));
 }
 
 int runClearPassword(const QCommandLineParser &parser)
@@ -31,7 +31,7 @@ int runClearPassword(const QCommandLineParser &parser)
         return reportOutcome(outcome);
     LocatorLink link(portOption(parser));
     return reportOutcome(link.changePassword(clearPasswordCommand(oldPassword),
-                                      QStringLiteral("cleared the password of the locator on %1")));
+                                             QStringLiteral("cleared the password of the locator on %1")));
 }
 
 } // namespace

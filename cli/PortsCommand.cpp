@@ -7,17 +7,14 @@
 
 namespace {
 
-QString hex4(quint16 id)
-{
-    return QStringLiteral("%1").arg(id, 4, 16, QLatin1Char('0'));
-}
+QString hex4(quint16 id) { return QStringLiteral("%1").arg(id, 4, 16, QLatin1Char('0')); }
 
 int runPorts(const QCommandLineParser &)
 {
     const auto ports = QSerialPortInfo::availablePorts();
     if (ports.isEmpty()) {
         printStatus(QStringLiteral("no serial port found: plug in the USB-serial adapter; on Linux "
-                                "also check that you are in the dialout group\n"));
+                                   "also check that you are in the dialout group\n"));
         return ExitSuccess;
     }
     for (const QSerialPortInfo &info : ports) {
@@ -28,7 +25,7 @@ int runPorts(const QCommandLineParser &)
         columns << description.trimmed();
         if (info.hasVendorIdentifier() && info.hasProductIdentifier())
             columns << QStringLiteral("%1:%2").arg(hex4(info.vendorIdentifier()),
-                                                    hex4(info.productIdentifier()));
+                                                   hex4(info.productIdentifier()));
         else
             columns << QString();
         printOut(columns.join(QLatin1Char('\t')) + QLatin1Char('\n'));

@@ -28,8 +28,8 @@ const QString kLastMmsiOption = QStringLiteral("last-mmsi");
 const QString kCount = QStringLiteral("count");
 const QString kAllPorts = QStringLiteral("all-ports");
 // The read/write password, which every locator on the line shares.
-const PasswordOption kLinePassword{kReadWritePassword.name, QStringLiteral("The locators' read/write password"),
-                                   false};
+const PasswordOption kLinePassword{kReadWritePassword.name,
+                                   QStringLiteral("The locators' read/write password"), false};
 
 // Ctrl+C asks every line to stop between units; a unit being written is
 // finished first. A second Ctrl+C ends the program at once, which the ledger
@@ -56,8 +56,10 @@ Outcome mmsiOption(const QCommandLineParser &parser, const QString &name, quint3
     bool ok = false;
     const qulonglong number = parser.value(name).toULongLong(&ok);
     if (!ok || number > kLastMmsi) {
-        return Outcome::failure(ExitBadArguments, QStringLiteral("--%1 \"%2\": give a whole number from 0 to %3")
-                                                      .arg(name, parser.value(name)).arg(kLastMmsi));
+        return Outcome::failure(ExitBadArguments,
+                                QStringLiteral("--%1 \"%2\": give a whole number from 0 to %3")
+                                    .arg(name, parser.value(name))
+                                    .arg(kLastMmsi));
     }
     *value = quint32(number);
     return Outcome::success();
@@ -83,8 +85,9 @@ Outcome parsePlan(const QCommandLineParser &parser, Plan *plan)
     if (!outcome.ok())
         return outcome;
     if (plan->last < plan->first) {
-        return Outcome::failure(ExitBadArguments, QStringLiteral("--last-mmsi %1 is below --first-mmsi %2")
-                                                      .arg(plan->last).arg(plan->first));
+        return Outcome::failure(
+            ExitBadArguments,
+            QStringLiteral("--last-mmsi %1 is below --first-mmsi %2").arg(plan->last).arg(plan->first));
     }
     if (parser.isSet(kCount)) {
         bool ok = false;
@@ -102,8 +105,9 @@ Outcome parsePlan(const QCommandLineParser &parser, Plan *plan)
             return Outcome::failure(ExitBadArguments, QStringLiteral("give either --port or --all-ports"));
         plan->ports = listPortNames();
         if (plan->ports.isEmpty()) {
-            return Outcome::failure(ExitNoLocator, QStringLiteral("no serial port found: plug in the "
-                                                                  "USB-serial adapters of the line"));
+            return Outcome::failure(ExitNoLocator,
+                                    QStringLiteral("no serial port found: plug in the "
+                                                   "USB-serial adapters of the line"));
         }
     }
     if (plan->ports.isEmpty())
@@ -124,7 +128,9 @@ Outcome prepareLedger(Ledger &ledger, const LedgerLocation &where, const Plan &p
         outcome = Outcome::failure(ExitMmsiRangeUsedUp,
                                    QStringLiteral("the MMSI range of the ledger %1 is used up: %2 was its "
                                                   "last MMSI; start a new range with --first-mmsi and a "
-                                                  "new --ledger").arg(where.displayName()).arg(plan.last));
+                                                  "new --ledger")
+                                       .arg(where.displayName())
+                                       .arg(plan.last));
     }
     return outcome;
 }
@@ -201,7 +207,8 @@ int runProduce(const QCommandLineParser &parser)
     if (!outcome.ok())
         return reportOutcome(outcome);
     printStatus(QStringLiteral("ledger %1, station %2: next MMSI %3\n")
-                 .arg(where.displayName(), ledger.station()).arg(next));
+                    .arg(where.displayName(), ledger.station())
+                    .arg(next));
 
     LineBoard board;
     UnitQuota quota(plan.count);
@@ -217,10 +224,11 @@ int runProduce(const QCommandLineParser &parser)
     int programmed = 0;
     outcome = runLines(plan, settings, &programmed);
     if (ledgerOutcome(ledger.nextFree(&next)).ok()) {
-        printStatus(QStringLiteral("%1 locator(s) programmed%2; the next MMSI is %3\n")
-                     .arg(programmed)
-                     .arg(stopRequested() ? QStringLiteral(", stopped") : QString())
-                     .arg(next < 0 ? QStringLiteral("none (the range is used up)") : QString::number(next)));
+        printStatus(
+            QStringLiteral("%1 locator(s) programmed%2; the next MMSI is %3\n")
+                .arg(programmed)
+                .arg(stopRequested() ? QStringLiteral(", stopped") : QString())
+                .arg(next < 0 ? QStringLiteral("none (the range is used up)") : QString::number(next)));
     }
     return outcome.exitCode;
 }
@@ -247,9 +255,11 @@ CliCommand produceCli()
     command.addOptions = [](QCommandLineParser &parser) {
         addPortOptions(parser);
         parser.addOption({kAllPorts, QStringLiteral("One line on every serial port the system lists.")});
-        parser.addOption({kFirstMmsiOption, QStringLiteral("The first MMSI of the ledger's range, 0 to %1.").arg(kLastMmsi),
+        parser.addOption({kFirstMmsiOption,
+                          QStringLiteral("The first MMSI of the ledger's range, 0 to %1.").arg(kLastMmsi),
                           QStringLiteral("N")});
-        parser.addOption({kLastMmsiOption, QStringLiteral("The last MMSI of the range (default %1).").arg(kLastMmsi),
+        parser.addOption({kLastMmsiOption,
+                          QStringLiteral("The last MMSI of the range (default %1).").arg(kLastMmsi),
                           QStringLiteral("M")});
         parser.addOption({kCount, QStringLiteral("Stop after K locators in all (default: until Ctrl+C)."),
                           QStringLiteral("K")});

@@ -44,9 +44,9 @@ bool sameUnitRecord(const QByteArray &a, const QByteArray &b, const RecordPatch 
 } // namespace
 
 ProductionLine::ProductionLine(const QString &port, const LineSettings &settings)
-    : m_settings(settings), m_fixedPort(port)
-{
-}
+    : m_settings(settings)
+    , m_fixedPort(port)
+{ }
 
 ProductionLine::~ProductionLine() = default;
 
@@ -62,10 +62,7 @@ QString ProductionLine::boardName() const
     return m_fixedPort.isEmpty() ? QStringLiteral("any port") : m_fixedPort;
 }
 
-void ProductionLine::setState(const QString &state)
-{
-    m_settings.board->setState(boardName(), state);
-}
+void ProductionLine::setState(const QString &state) { m_settings.board->setState(boardName(), state); }
 
 Outcome ProductionLine::run()
 {
@@ -137,7 +134,8 @@ ProductionLine::Wait ProductionLine::waitForRemoval(const QByteArray &recordOnUn
         }
         ConfigRecord now;
         QByteArray nowBytes;
-        if (m_link->readRecord(&now, &nowBytes).ok() && !sameUnitRecord(nowBytes, recordOnUnit, m_settings.fields))
+        if (m_link->readRecord(&now, &nowBytes).ok()
+            && !sameUnitRecord(nowBytes, recordOnUnit, m_settings.fields))
             return Wait::NewUnit;
         pause(kPollPauseMs);
     }
@@ -190,19 +188,26 @@ ProductionLine::Unit ProductionLine::recognise(const ConfigRecord &current, cons
     *recognised = true;
     if (row.status != UnitStatus::kReserved) {
         printStatus(QStringLiteral("the locator on %1 already holds MMSI %2 from this line; "
-                                "it is not written again\n").arg(port()).arg(current.mmsi));
+                                   "it is not written again\n")
+                        .arg(port())
+                        .arg(current.mmsi));
         return Unit::AlreadyProgrammed;
     }
     if (!sameUnitRecord(currentBytes, QByteArray::fromHex(row.recordHex.toLatin1()), m_settings.fields)) {
-        m_failure = Outcome::failure(
-            ExitMismatch, QStringLiteral("the locator on %1 holds MMSI %2, whose write was interrupted, "
-                                         "but not the record the ledger has for it: write it again "
-                                         "with 'locator-cli write', and replace the locator if this "
-                                         "repeats").arg(port()).arg(current.mmsi));
+        m_failure
+            = Outcome::failure(ExitMismatch,
+                               QStringLiteral("the locator on %1 holds MMSI %2, whose write was interrupted, "
+                                              "but not the record the ledger has for it: write it again "
+                                              "with 'locator-cli write', and replace the locator if this "
+                                              "repeats")
+                                   .arg(port())
+                                   .arg(current.mmsi));
         return settled(current.mmsi, UnitStatus::kMismatch, m_failure.message);
     }
     printStatus(QStringLiteral("the locator on %1 holds MMSI %2, whose write was interrupted; it is "
-                            "verified and recorded, not written again\n").arg(port()).arg(current.mmsi));
+                               "verified and recorded, not written again\n")
+                    .arg(port())
+                    .arg(current.mmsi));
     const Unit unit = settled(current.mmsi, UnitStatus::kOk, QStringLiteral("verified after a restart"));
     if (unit == Unit::Programmed) {
         // A unit done, for --count as for the progress.
@@ -243,8 +248,8 @@ ProductionLine::Unit ProductionLine::program(QByteArray *recordOnUnit)
     unit.set(RecordField::Name, QString::number(sample), QStringLiteral("the name"));
     const QStringList refusals = unit.refusalsOfOwnValues();
     if (!refusals.isEmpty()) {
-        m_failure = Outcome::failure(ExitBadArguments, QStringLiteral("nothing was written: ")
-                                                           + refusals.join(QStringLiteral("; ")));
+        m_failure = Outcome::failure(
+            ExitBadArguments, QStringLiteral("nothing was written: ") + refusals.join(QStringLiteral("; ")));
         return noted(UnitStatus::kRefused, battery);
     }
     if (!m_settings.quota->take())
@@ -261,7 +266,8 @@ ProductionLine::Unit ProductionLine::program(QByteArray *recordOnUnit)
             own.set(RecordField::Name, QString::number(next), QStringLiteral("the name"));
             // Only the given fields' bits change; the rest goes back as it came.
             wanted = own.appliedToBytes(currentBytes);
-            return UnitContent{QString::number(next), fieldsJson(wanted), QString::fromLatin1(wanted.toHex())};
+            return UnitContent{QString::number(next), fieldsJson(wanted),
+                               QString::fromLatin1(wanted.toHex())};
         },
         &mmsi);
     if (!reserved.ok()) {
@@ -295,7 +301,8 @@ ProductionLine::Unit ProductionLine::program(QByteArray *recordOnUnit)
         ++m_programmed;
         m_settings.board->unitDone(boardName());
         printOut(QStringLiteral("%1\t%2\t%3\n").arg(mmsi).arg(port()).arg(battery));
-        printStatus(QStringLiteral("programmed MMSI %1 on %2 (battery %3 %)\n").arg(mmsi).arg(port()).arg(battery));
+        printStatus(
+            QStringLiteral("programmed MMSI %1 on %2 (battery %3 %)\n").arg(mmsi).arg(port()).arg(battery));
     }
     return done;
 }

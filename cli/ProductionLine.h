@@ -22,8 +22,8 @@ struct LineSettings
     LedgerLocation ledger;
     QString station;
     QString password;
-    RecordPatch fields;              // the field options; MMSI and name are the unit's own
-    quint32 firstMmsi = 0;           // of the ledger's range
+    RecordPatch fields;    // the field options; MMSI and name are the unit's own
+    quint32 firstMmsi = 0; // of the ledger's range
     std::function<bool()> stopRequested;
     LineBoard *board = nullptr;
     UnitQuota *quota = nullptr;

@@ -44,8 +44,9 @@ CliCommand readCli()
     command.addOptions = [](QCommandLineParser &parser) {
         addPortOptions(parser);
         addPasswordOption(parser, kReadWritePassword);
-        parser.addOption({QStringLiteral("json"),
-                          QStringLiteral("Print one JSON object (the keys --from takes, plus intervalSeconds).")});
+        parser.addOption(
+            {QStringLiteral("json"),
+             QStringLiteral("Print one JSON object (the keys --from takes, plus intervalSeconds).")});
     };
     command.run = runRead;
     return command;

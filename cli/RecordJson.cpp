@@ -87,7 +87,8 @@ QJsonObject recordToJson(const ConfigRecord &record)
 
 QString recordJsonText(const ConfigRecord &record)
 {
-    const QString json = QString::fromUtf8(QJsonDocument(recordToJson(record)).toJson(QJsonDocument::Indented));
+    const QString json
+        = QString::fromUtf8(QJsonDocument(recordToJson(record)).toJson(QJsonDocument::Indented));
     // The writer escapes C0 controls only; DEL and the C1 controls are
     // escaped too, so no name read from a locator reaches a terminal raw.
     QString escaped;
@@ -129,25 +130,28 @@ Outcome readPatchFile(const QString &path, RecordPatch &patch)
     if (file.size() > kMaxFileBytes || text.size() > kMaxFileBytes) {
         return Outcome::failure(ExitBadArguments,
                                 QStringLiteral("%1 is larger than 1 MiB, far more than a record: give the "
-                                               "file written by 'locator-cli read --json'").arg(path));
+                                               "file written by 'locator-cli read --json'")
+                                    .arg(path));
     }
     QJsonParseError parseError;
     const QJsonDocument doc = QJsonDocument::fromJson(text, &parseError);
     if (parseError.error != QJsonParseError::NoError) {
         return Outcome::failure(ExitBadArguments,
                                 QStringLiteral("%1 is not valid JSON (%2 at character %3): fix the file")
-                                    .arg(path, parseError.errorString()).arg(parseError.offset));
+                                    .arg(path, parseError.errorString())
+                                    .arg(parseError.offset));
     }
     if (!doc.isObject()) {
         return Outcome::failure(ExitBadArguments,
                                 QStringLiteral("%1 must hold one JSON object, such as the output of "
-                                               "'locator-cli read --json'").arg(path));
+                                               "'locator-cli read --json'")
+                                    .arg(path));
     }
     const QString repeated = repeatedTopLevelKey(text);
     if (!repeated.isEmpty()) {
-        return Outcome::failure(ExitBadArguments,
-                                QStringLiteral("key \"%1\" occurs more than once in %2: keep one of them")
-                                    .arg(repeated, path));
+        return Outcome::failure(
+            ExitBadArguments,
+            QStringLiteral("key \"%1\" occurs more than once in %2: keep one of them").arg(repeated, path));
     }
     const QJsonObject object = doc.object();
     for (auto it = object.constBegin(); it != object.constEnd(); ++it) {
@@ -155,9 +159,9 @@ Outcome readPatchFile(const QString &path, RecordPatch &patch)
             continue; // printed by read --json for people; txTimer says the same
         RecordField field = RecordField::TxTimer;
         if (!fieldForKey(it.key(), &field)) {
-            return Outcome::failure(ExitBadArguments,
-                                    QStringLiteral("unknown key \"%1\" in %2: the keys are %3")
-                                        .arg(it.key(), path, knownKeys()));
+            return Outcome::failure(
+                ExitBadArguments,
+                QStringLiteral("unknown key \"%1\" in %2: the keys are %3").arg(it.key(), path, knownKeys()));
         }
         const QString origin = QStringLiteral("\"%1\" in %2").arg(it.key(), path);
         const QJsonValue value = it.value();

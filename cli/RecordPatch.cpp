@@ -22,15 +22,9 @@ QByteArray RecordPatch::appliedToBytes(const QByteArray &locatorBytes) const
     return patchRecordBytes(locatorBytes, appliedTo(ConfigRecord()), fields());
 }
 
-QStringList RecordPatch::refusals(const ConfigRecord &base) const
-{
-    return describe(appliedTo(base), false);
-}
+QStringList RecordPatch::refusals(const ConfigRecord &base) const { return describe(appliedTo(base), false); }
 
-QStringList RecordPatch::refusalsOfOwnValues() const
-{
-    return describe(appliedTo(formDefaults()), true);
-}
+QStringList RecordPatch::refusalsOfOwnValues() const { return describe(appliedTo(formDefaults()), true); }
 
 QStringList RecordPatch::describe(const ConfigRecord &record, bool ownOnly) const
 {
@@ -41,15 +35,14 @@ QStringList RecordPatch::describe(const ConfigRecord &record, bool ownOnly) cons
             continue;
         const QString rule = problem.badCharacters
             ? textRule(problem.field)
-            : QStringLiteral("give a whole number from %1 to %2")
-                  .arg(problem.minimum).arg(problem.maximum);
+            : QStringLiteral("give a whole number from %1 to %2").arg(problem.minimum).arg(problem.maximum);
         if (own) {
             messages << QStringLiteral("%1: %2").arg(m_values.value(problem.field).origin, rule);
         } else {
             messages << QStringLiteral("the locator's %1 %2 cannot be written back (%3): "
                                        "give a valid value with --%4")
-                            .arg(fieldKey(problem.field), quoted(fieldValueText(record, problem.field)),
-                                 rule, optionName(problem.field));
+                            .arg(fieldKey(problem.field), quoted(fieldValueText(record, problem.field)), rule,
+                                 optionName(problem.field));
         }
     }
     return messages;

@@ -13,7 +13,7 @@ void restoreCodePage()
     if (g_previousCodePage != 0)
         SetConsoleOutputCP(g_previousCodePage);
 }
-}
+} // namespace
 
 void useUtf8Console()
 {
@@ -27,5 +27,5 @@ void useUtf8Console()
     std::atexit(restoreCodePage);
 }
 #else
-void useUtf8Console() {}
+void useUtf8Console() { }
 #endif

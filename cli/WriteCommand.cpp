@@ -34,8 +34,8 @@ int runWrite(const QCommandLineParser &parser)
         return reportOutcome(outcome);
     if (patch.isEmpty()) {
         return reportOutcome(Outcome::failure(ExitBadArguments,
-                                       QStringLiteral("nothing to write: give field options or --from "
-                                                      "(see 'locator-cli help write')")));
+                                              QStringLiteral("nothing to write: give field options or --from "
+                                                             "(see 'locator-cli help write')")));
     }
     // Judged before the locator is asked for anything.
     const QStringList ownRefusals = patch.refusalsOfOwnValues();

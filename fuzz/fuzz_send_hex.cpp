@@ -20,9 +20,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 
     bool onlyHex = compact.size() % 2 == 0;
     for (const QChar c : compact)
-        onlyHex = onlyHex && ((c >= QLatin1Char('0') && c <= QLatin1Char('9'))
-                              || (c >= QLatin1Char('a') && c <= QLatin1Char('f'))
-                              || (c >= QLatin1Char('A') && c <= QLatin1Char('F')));
+        onlyHex = onlyHex
+            && ((c >= QLatin1Char('0') && c <= QLatin1Char('9'))
+                || (c >= QLatin1Char('a') && c <= QLatin1Char('f'))
+                || (c >= QLatin1Char('A') && c <= QLatin1Char('F')));
     if (onlyHex && QString::fromLatin1(bytes.toHex()) != compact.toLower())
         __builtin_trap();
     return 0;

@@ -14,7 +14,6 @@
 
 namespace {
 
-
 // The lines of one station take turns at the SQLite write lock here rather
 // than in SQLite's busy handler, which sleeps in steps of up to 100 ms.
 QMutex &sqliteWrites()
@@ -29,27 +28,18 @@ QString newConnectionName()
     return QStringLiteral("ledger-%1").arg(counter.fetchAndAddRelaxed(1));
 }
 
-QString now()
-{
-    return QDateTime::currentDateTimeUtc().toString(Qt::ISODateWithMs);
-}
+QString now() { return QDateTime::currentDateTimeUtc().toString(Qt::ISODateWithMs); }
 
-QVariant nullable(const QString &text)
-{
-    return text.isNull() ? QVariant(QVariant::String) : QVariant(text);
-}
+QVariant nullable(const QString &text) { return text.isNull() ? QVariant(QVariant::String) : QVariant(text); }
 
-QVariant battery(int percent)
-{
-    return percent < 0 ? QVariant(QVariant::Int) : QVariant(percent);
-}
+QVariant battery(int percent) { return percent < 0 ? QVariant(QVariant::Int) : QVariant(percent); }
 
 } // namespace
 
 Ledger::Ledger(const QString &station)
-    : m_station(station), m_connection(newConnectionName())
-{
-}
+    : m_station(station)
+    , m_connection(newConnectionName())
+{ }
 
 Ledger::~Ledger()
 {
@@ -91,7 +81,8 @@ LedgerResult Ledger::connectTo(const LedgerLocation &where, Access access, bool 
             LedgerFault::CannotOpen,
             QStringLiteral("cannot open the ledger %1: this build has no %2 database driver%3")
                 .arg(m_name, m_postgres ? QStringLiteral("PostgreSQL") : QStringLiteral("SQLite"),
-                     m_postgres ? QStringLiteral(" (shared ledgers need a Linux station for now)") : QString()));
+                     m_postgres ? QStringLiteral(" (shared ledgers need a Linux station for now)")
+                                : QString()));
     }
     QSqlDatabase db = QSqlDatabase::addDatabase(driver, m_connection);
     if (m_postgres) {
@@ -106,13 +97,15 @@ LedgerResult Ledger::connectTo(const LedgerLocation &where, Access access, bool 
         db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_URI;QSQLITE_OPEN_READONLY"));
     } else {
         db.setDatabaseName(where.path);
-        db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1%2").arg(kBusyTimeoutMs)
-                                 .arg(access == Access::ReadOnly ? QStringLiteral(";QSQLITE_OPEN_READONLY") : QString()));
+        db.setConnectOptions(
+            QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1%2")
+                .arg(kBusyTimeoutMs)
+                .arg(access == Access::ReadOnly ? QStringLiteral(";QSQLITE_OPEN_READONLY") : QString()));
     }
     if (!db.open()) {
-        return LedgerResult::failure(LedgerFault::CannotOpen,
-                                     QStringLiteral("cannot open the ledger %1: %2")
-                                         .arg(m_name, db.lastError().text().trimmed()));
+        return LedgerResult::failure(
+            LedgerFault::CannotOpen,
+            QStringLiteral("cannot open the ledger %1: %2").arg(m_name, db.lastError().text().trimmed()));
     }
     if (!m_postgres && access == Access::Write) {
         // Every commit reaches the disk before the frame is sent, and the
@@ -148,7 +141,8 @@ LedgerResult Ledger::execute(QSqlQuery &query, const QString &what) const
 LedgerResult Ledger::range(quint32 *first, quint32 *last, bool *known)
 {
     QSqlQuery query(QSqlDatabase::database(m_connection, false));
-    query.prepare(QStringLiteral("SELECT key, value FROM ledger_meta WHERE key IN ('first_mmsi', 'last_mmsi')"));
+    query.prepare(
+        QStringLiteral("SELECT key, value FROM ledger_meta WHERE key IN ('first_mmsi', 'last_mmsi')"));
     const LedgerResult result = execute(query, QStringLiteral("cannot be read"));
     if (!result.ok())
         return result;
@@ -191,11 +185,16 @@ LedgerResult Ledger::useRange(quint32 first, quint32 last)
                 QStringLiteral("the ledger %1 holds the range %2 to %3, not %4 to %5: give its "
                                "--first-mmsi %2 (and --last-mmsi %3) to go on with it, or start a "
                                "new range with a new --ledger")
-                    .arg(m_name).arg(storedFirst).arg(storedLast).arg(first).arg(last)));
+                    .arg(m_name)
+                    .arg(storedFirst)
+                    .arg(storedLast)
+                    .arg(first)
+                    .arg(last)));
         }
         return rollback(LedgerResult::success());
     }
-    query.prepare(QStringLiteral("INSERT INTO ledger_meta (key, value) VALUES ('first_mmsi', ?), ('last_mmsi', ?)"));
+    query.prepare(
+        QStringLiteral("INSERT INTO ledger_meta (key, value) VALUES ('first_mmsi', ?), ('last_mmsi', ?)"));
     query.addBindValue(QString::number(first));
     query.addBindValue(QString::number(last));
     result = execute(query, QStringLiteral("cannot be written"));
@@ -235,7 +234,8 @@ LedgerResult Ledger::reserve(const QString &port, int batteryPercent,
         return rollback(wentAway(QStringLiteral("cannot be read"), query.lastError().text()));
     }
     const qint64 last = query.value(0).toLongLong();
-    if (!query.exec(QStringLiteral("SELECT value FROM ledger_meta WHERE key = 'first_mmsi'")) || !query.next())
+    if (!query.exec(QStringLiteral("SELECT value FROM ledger_meta WHERE key = 'first_mmsi'"))
+        || !query.next())
         return rollback(wentAway(QStringLiteral("cannot be read"), query.lastError().text()));
     const qint64 first = query.value(0).toLongLong();
     bool ok = false;
@@ -247,7 +247,9 @@ LedgerResult Ledger::reserve(const QString &port, int batteryPercent,
         return rollback(LedgerResult::failure(
             LedgerFault::RangeUsedUp,
             QStringLiteral("the MMSI range of the ledger %1 is used up: %2 was its last MMSI; start a "
-                           "new range with --first-mmsi and a new --ledger").arg(m_name).arg(last)));
+                           "new range with --first-mmsi and a new --ledger")
+                .arg(m_name)
+                .arg(last)));
     }
     const UnitContent unit = content(quint32(next));
     query.prepare(QStringLiteral("INSERT INTO units (time, station, port, mmsi, name, battery_percent, "
@@ -288,8 +290,9 @@ LedgerResult Ledger::noteUnit(const QString &port, int batteryPercent, const QSt
 {
     QMutexLocker turn(m_postgres ? nullptr : &sqliteWrites());
     QSqlQuery query(QSqlDatabase::database(m_connection, false));
-    query.prepare(QStringLiteral("INSERT INTO units (time, settled, station, port, battery_percent, status, note) "
-                                 "VALUES (?, ?, ?, ?, ?, ?, ?)"));
+    query.prepare(
+        QStringLiteral("INSERT INTO units (time, settled, station, port, battery_percent, status, note) "
+                       "VALUES (?, ?, ?, ?, ?, ?, ?)"));
     const QString time = now();
     query.addBindValue(time);
     query.addBindValue(time);

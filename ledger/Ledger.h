@@ -14,30 +14,30 @@ namespace UnitStatus {
 // Committed before the frame is sent; the outcome is not known (yet). Such
 // an MMSI may be on a locator and is never given again.
 inline const QString kReserved = QStringLiteral("reserved");
-inline const QString kOk = QStringLiteral("ok");                    // written and verified
-inline const QString kMismatch = QStringLiteral("mismatch");        // written, read back different
-inline const QString kUnverified = QStringLiteral("unverified");    // written, not read back
-inline const QString kUnconfirmed = QStringLiteral("unconfirmed");  // sent, not confirmed
-inline const QString kNotSent = QStringLiteral("not-sent");         // failed before sending
+inline const QString kOk = QStringLiteral("ok");                   // written and verified
+inline const QString kMismatch = QStringLiteral("mismatch");       // written, read back different
+inline const QString kUnverified = QStringLiteral("unverified");   // written, not read back
+inline const QString kUnconfirmed = QStringLiteral("unconfirmed"); // sent, not confirmed
+inline const QString kNotSent = QStringLiteral("not-sent");        // failed before sending
 // Rows without an MMSI: the unit was sent nothing.
 inline const QString kWrongPassword = QStringLiteral("wrong-password");
 inline const QString kReadFailed = QStringLiteral("read-failed");
 inline const QString kRefused = QStringLiteral("refused");
-}
+} // namespace UnitStatus
 
 // One row of the ledger.
 struct LedgerUnit
 {
-    QString time;          // when the MMSI was reserved (or the event seen), ISO 8601 UTC
-    QString settled;       // when the outcome was recorded; empty while reserved
+    QString time;    // when the MMSI was reserved (or the event seen), ISO 8601 UTC
+    QString settled; // when the outcome was recorded; empty while reserved
     QString station;
     QString port;
-    qint64 mmsi = -1;      // -1: no MMSI was used
+    qint64 mmsi = -1; // -1: no MMSI was used
     QString name;
     int batteryPercent = -1;
     QString status;
-    QString fields;        // the record written, as JSON
-    QString recordHex;     // the 42 record bytes written
+    QString fields;    // the record written, as JSON
+    QString recordHex; // the 42 record bytes written
     QString note;
 };
 

@@ -14,7 +14,8 @@ bool execWhileBusy(QSqlQuery &query, const QString &statement)
         if (query.exec(statement))
             return true;
         const QString code = query.lastError().nativeErrorCode();
-        const bool busy = code == QLatin1String("5") || code == QLatin1String("6"); // SQLITE_BUSY, SQLITE_LOCKED
+        const bool busy
+            = code == QLatin1String("5") || code == QLatin1String("6"); // SQLITE_BUSY, SQLITE_LOCKED
         if (!busy || waited.elapsed() > kBusyTimeoutMs)
             return false;
         QThread::msleep(kPauseMs);

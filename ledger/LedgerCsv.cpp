@@ -20,12 +20,12 @@ QString ledgerCsv(const QList<LedgerUnit> &units)
 {
     QString text = QStringLiteral("time,station,port,mmsi,name,battery_percent,status,settled,note,fields\n");
     for (const LedgerUnit &unit : units) {
-        const QStringList fields = {
-            unit.time, unit.station, unit.port,
-            unit.mmsi < 0 ? QString() : QString::number(unit.mmsi),
-            unit.name,
-            unit.batteryPercent < 0 ? QString() : QString::number(unit.batteryPercent),
-            unit.status, unit.settled, unit.note, unit.fields};
+        const QStringList fields
+            = {unit.time,   unit.station,
+               unit.port,   unit.mmsi < 0 ? QString() : QString::number(unit.mmsi),
+               unit.name,   unit.batteryPercent < 0 ? QString() : QString::number(unit.batteryPercent),
+               unit.status, unit.settled,
+               unit.note,   unit.fields};
         QStringList cells;
         for (const QString &field : fields)
             cells << csvField(field);

@@ -6,11 +6,11 @@
 // an exit status of its own, so a factory script can tell them apart.
 enum class LedgerFault {
     None,
-    CannotOpen,        // no such database, no access, not a ledger
-    WentAway,          // a read or write failed after the ledger was open
-    RangeDiffers,      // the ledger's range is not the one asked for
-    RangeUsedUp,       // no MMSI left in the range
-    NewerSchema        // written by a later release
+    CannotOpen,   // no such database, no access, not a ledger
+    WentAway,     // a read or write failed after the ledger was open
+    RangeDiffers, // the ledger's range is not the one asked for
+    RangeUsedUp,  // no MMSI left in the range
+    NewerSchema   // written by a later release
 };
 
 struct LedgerResult

@@ -12,8 +12,8 @@ QString LedgerLocation::displayName() const
 bool parseLedgerLocation(const QString &text, LedgerLocation *location, QString *problem)
 {
     *location = LedgerLocation();
-    const bool postgres = text.startsWith(QLatin1String("postgresql://"))
-        || text.startsWith(QLatin1String("postgres://"));
+    const bool postgres
+        = text.startsWith(QLatin1String("postgresql://")) || text.startsWith(QLatin1String("postgres://"));
     if (!postgres) {
         location->path = text;
         return true;
@@ -25,9 +25,10 @@ bool parseLedgerLocation(const QString &text, LedgerLocation *location, QString 
     location->host = url.host();
     location->port = url.port(5432);
     location->database = url.path().mid(1);
-    if (!url.isValid() || location->user.isEmpty() || location->host.isEmpty()
-        || location->database.isEmpty() || location->database.contains(QLatin1Char('/'))) {
-        *problem = QStringLiteral("the ledger URL must read postgresql://user[:password]@host[:port]/database");
+    if (!url.isValid() || location->user.isEmpty() || location->host.isEmpty() || location->database.isEmpty()
+        || location->database.contains(QLatin1Char('/'))) {
+        *problem
+            = QStringLiteral("the ledger URL must read postgresql://user[:password]@host[:port]/database");
         return false;
     }
     return true;

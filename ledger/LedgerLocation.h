@@ -9,8 +9,8 @@ struct LedgerLocation
     enum class Kind { SqliteFile, Postgres };
 
     Kind kind = Kind::SqliteFile;
-    QString path;      // SQLite
-    QString user;      // PostgreSQL
+    QString path; // SQLite
+    QString user; // PostgreSQL
     QString password;
     QString host;
     int port = 5432;

@@ -17,13 +17,15 @@ LedgerResult cannotOpen(const QString &what, const QSqlError &error)
 
 QStringList createStatements(bool postgres)
 {
-    const QString id = postgres ? QStringLiteral("BIGSERIAL PRIMARY KEY") : QStringLiteral("INTEGER PRIMARY KEY");
+    const QString id
+        = postgres ? QStringLiteral("BIGSERIAL PRIMARY KEY") : QStringLiteral("INTEGER PRIMARY KEY");
     return {
         QStringLiteral("CREATE TABLE IF NOT EXISTS ledger_meta (key TEXT PRIMARY KEY, value TEXT NOT NULL)"),
         QStringLiteral("CREATE TABLE IF NOT EXISTS units ("
                        "id %1, time TEXT NOT NULL, settled TEXT, station TEXT NOT NULL, "
                        "port TEXT NOT NULL, mmsi BIGINT UNIQUE, name TEXT, battery_percent INTEGER, "
-                       "status TEXT NOT NULL, fields TEXT, record_hex TEXT, note TEXT)").arg(id),
+                       "status TEXT NOT NULL, fields TEXT, record_hex TEXT, note TEXT)")
+            .arg(id),
         QStringLiteral("INSERT INTO ledger_meta (key, value) VALUES ('schema_version', '%1')")
             .arg(kLedgerSchemaVersion),
     };
@@ -75,7 +77,8 @@ LedgerResult prepareLedgerSchema(QSqlDatabase &db, bool postgres, bool forWritin
             LedgerFault::NewerSchema,
             QStringLiteral("the ledger was written by a later release (ledger version %1, this release "
                            "knows up to %2): use that release or a newer one")
-                .arg(version).arg(kLedgerSchemaVersion));
+                .arg(version)
+                .arg(kLedgerSchemaVersion));
     }
     // A file on a read-only disk opens and reads: find out now, not when the
     // first unit is on the line.

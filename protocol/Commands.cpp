@@ -24,10 +24,7 @@ QString encodePassword(const QString &password)
     return field;
 }
 
-QString verifyPasswordCommand(const QString &password)
-{
-    return kVerifyPrefix + encodePassword(password);
-}
+QString verifyPasswordCommand(const QString &password) { return kVerifyPrefix + encodePassword(password); }
 
 QString clearPasswordCommand(const QString &oldPassword)
 {
@@ -39,15 +36,9 @@ QString setPasswordCommand(const QString &oldPassword, const QString &newPasswor
     return kSetPrefix + encodePassword(oldPassword) + encodePassword(newPassword);
 }
 
-QString readCommand()
-{
-    return QStringLiteral("5140");
-}
+QString readCommand() { return QStringLiteral("5140"); }
 
-QString passwordStatus(const QString &reply)
-{
-    return reply.right(2).toUpper();
-}
+QString passwordStatus(const QString &reply) { return reply.right(2).toUpper(); }
 
 PasswordVerdict judgePasswordReply(const QString &reply)
 {

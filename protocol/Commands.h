@@ -7,15 +7,15 @@
 // first byte is the code below.
 
 namespace ReplyCode {
-inline const QString kPassword = QStringLiteral("95");   // verify, clear, set password
-inline const QString kRead = QStringLiteral("25");       // read command
-inline const QString kWrite = QStringLiteral("75");      // configuration frame
-}
+inline const QString kPassword = QStringLiteral("95"); // verify, clear, set password
+inline const QString kRead = QStringLiteral("25");     // read command
+inline const QString kWrite = QStringLiteral("75");    // configuration frame
+} // namespace ReplyCode
 
 namespace PasswordStatus {
 inline const QString kAccepted = QStringLiteral("20");
 inline const QString kWrong = QStringLiteral("21");
-}
+} // namespace PasswordStatus
 
 // A password is up to six digits; the request carries exactly six.
 constexpr int kPasswordLength = 6;
@@ -25,10 +25,10 @@ constexpr int kPasswordLength = 6;
 // counts as 0, characters after the sixth are ignored.
 QString encodePassword(const QString &password);
 
-QString verifyPasswordCommand(const QString &password);                          // 59 01 42 06 + field
-QString clearPasswordCommand(const QString &oldPassword);                        // 59 02 42 06 + field
+QString verifyPasswordCommand(const QString &password);                             // 59 01 42 06 + field
+QString clearPasswordCommand(const QString &oldPassword);                           // 59 02 42 06 + field
 QString setPasswordCommand(const QString &oldPassword, const QString &newPassword); // 59 03 42 06 + 2 fields
-QString readCommand();                                                           // "5140"
+QString readCommand();                                                              // "5140"
 // None of the four fails: any text gives a password field (see above).
 
 // The last two hex digits of a password reply ("20", "21" or whatever came);
@@ -39,10 +39,10 @@ QString passwordStatus(const QString &reply);
 // window and the command-line tool judge it here and each map it to their
 // own message.
 enum class PasswordVerdict {
-    Accepted,   // a password reply with status 20
-    Refused,    // a password reply with status 21: the (old) password is wrong
-    NoLocator,  // no password reply at all (the port search's "FALSE")
-    Unclear     // a password reply with any other status
+    Accepted,  // a password reply with status 20
+    Refused,   // a password reply with status 21: the (old) password is wrong
+    NoLocator, // no password reply at all (the port search's "FALSE")
+    Unclear    // a password reply with any other status
 };
 // Never fails: anything that does not begin with the password reply code is
 // NoLocator.
@@ -50,9 +50,9 @@ PasswordVerdict judgePasswordReply(const QString &reply);
 
 // What the answer to a read request holds.
 enum class ReadVerdict {
-    Complete,   // a read reply with the whole record: it can be decoded
-    Missing,    // no read reply at all (the port search's "FALSE")
-    TooShort    // a read reply cut short: decoding it would invent zeros
+    Complete, // a read reply with the whole record: it can be decoded
+    Missing,  // no read reply at all (the port search's "FALSE")
+    TooShort  // a read reply cut short: decoding it would invent zeros
 };
 // Never fails: anything that does not begin with the read reply code is
 // Missing.

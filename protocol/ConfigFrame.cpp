@@ -60,10 +60,7 @@ QByteArray recordBytes(const ConfigRecord &record)
     return bytes;
 }
 
-QString buildConfigFrame(const ConfigRecord &record)
-{
-    return buildConfigFrame(recordBytes(record));
-}
+QString buildConfigFrame(const ConfigRecord &record) { return buildConfigFrame(recordBytes(record)); }
 
 QString buildConfigFrame(const QByteArray &recordBytes)
 {

@@ -54,8 +54,8 @@ template <auto member>
 constexpr FieldInfo numberField(RecordField field, const char *key, qint64 minimum, qint64 maximum,
                                 qint64 start)
 {
-    return {field, key, FieldKind::Number, minimum, maximum, 0, nullptr, start, "", number<member>,
-            setNumber<member>};
+    return {field, key, FieldKind::Number, minimum,          maximum, 0, nullptr,
+            start, "",  number<member>,    setNumber<member>};
 }
 
 template <auto member>
@@ -108,20 +108,11 @@ const QVector<RecordField> &recordFields()
     return fields;
 }
 
-const FieldInfo &fieldInfo(RecordField field)
-{
-    return kCatalogue[int(field)];
-}
+const FieldInfo &fieldInfo(RecordField field) { return kCatalogue[int(field)]; }
 
-QString fieldKey(RecordField field)
-{
-    return QString::fromLatin1(fieldInfo(field).key);
-}
+QString fieldKey(RecordField field) { return QString::fromLatin1(fieldInfo(field).key); }
 
-QVariant fieldValue(const ConfigRecord &record, RecordField field)
-{
-    return fieldInfo(field).get(record);
-}
+QVariant fieldValue(const ConfigRecord &record, RecordField field) { return fieldInfo(field).get(record); }
 
 void setFieldValue(ConfigRecord &record, RecordField field, const QVariant &value)
 {

@@ -14,8 +14,18 @@
 // changing a field's range is one edit.
 
 enum class RecordField {
-    TxTimer, Mmsi, Name, VendorMode, VendorNum, VendorId, ShipAndCargo, CallSign,
-    DimA, DimB, DimC, DimD
+    TxTimer,
+    Mmsi,
+    Name,
+    VendorMode,
+    VendorNum,
+    VendorId,
+    ShipAndCargo,
+    CallSign,
+    DimA,
+    DimB,
+    DimC,
+    DimD
 };
 
 enum class FieldKind { Number, Text };
@@ -26,13 +36,13 @@ constexpr quint32 kLastMmsi = 999999999;
 struct FieldInfo
 {
     RecordField field;
-    const char *key;             // the record's key, as used in JSON ("txTimer", "dimA", ...)
+    const char *key; // the record's key, as used in JSON ("txTimer", "dimA", ...)
     FieldKind kind;
-    qint64 minimum;              // numbers: the admitted range (0 .. 0 for text)
+    qint64 minimum; // numbers: the admitted range (0 .. 0 for text)
     qint64 maximum;
-    int maxLength;               // text: at most this many characters (0 for numbers)
-    bool (*allowed)(QChar);      // text: the characters it admits (null for numbers)
-    qint64 startNumber;          // the value the window's form starts with
+    int maxLength;          // text: at most this many characters (0 for numbers)
+    bool (*allowed)(QChar); // text: the characters it admits (null for numbers)
+    qint64 startNumber;     // the value the window's form starts with
     const char *startText;
     // The field's value: qint64 for numbers, QString for text.
     QVariant (*get)(const ConfigRecord &record);

@@ -12,15 +12,15 @@ quint64 packCharacterWord(const QString &text, int length)
 {
     QByteArray latin = text.left(length).toLatin1();
     latin.append(QByteArray(length - latin.size(), ' '));
-    latin.replace('\0', '@');   // same six-bit value 0, and the packer sees every character
+    latin.replace('\0', '@'); // same six-bit value 0, and the packer sees every character
     QByteArray packed;
     packSixBit(latin.constData(), packed);
     const int bits = (length + 1) * 6;
     quint64 word = 0;
     for (int i = 0; i < packed.size(); ++i)
         word = (word << 8) | quint8(packed.at(i));
-    word >>= packed.size() * 8 - bits;   // drop the zero fill of the last group
-    return word >> 6;                    // drop the terminator
+    word >>= packed.size() * 8 - bits; // drop the zero fill of the last group
+    return word >> 6;                  // drop the terminator
 }
 
 // The six-bit value of character `index` of a word of `length` characters.
@@ -58,15 +58,9 @@ quint32 vendorWord(int vendorMode, quint32 vendorNum)
     return (quint32(vendorMode & 0x0F) << 20) | (vendorNum & 0xFFFFF);
 }
 
-int vendorModeFromWord(quint32 word)
-{
-    return int((word >> 20) & 0x0F);
-}
+int vendorModeFromWord(quint32 word) { return int((word >> 20) & 0x0F); }
 
-quint32 vendorNumFromWord(quint32 word)
-{
-    return word & 0xFFFFF;
-}
+quint32 vendorNumFromWord(quint32 word) { return word & 0xFFFFF; }
 
 quint32 vendorIdWord(const QString &vendorId)
 {
@@ -84,10 +78,7 @@ QString vendorIdFromWord(quint32 word)
     return text;
 }
 
-quint64 callSignWord(const QString &callSign)
-{
-    return packCharacterWord(callSign, kCallSignLength);
-}
+quint64 callSignWord(const QString &callSign) { return packCharacterWord(callSign, kCallSignLength); }
 
 QString callSignFromWord(quint64 word)
 {
@@ -102,8 +93,8 @@ QString callSignFromWord(quint64 word)
 
 quint32 dimensionWord(const Dimensions &d)
 {
-    return (quint32(d.dimA & 0x1FF) << 21) | (quint32(d.dimB & 0x1FF) << 12)
-        | (quint32(d.dimC & 0x3F) << 6) | quint32(d.dimD & 0x3F);
+    return (quint32(d.dimA & 0x1FF) << 21) | (quint32(d.dimB & 0x1FF) << 12) | (quint32(d.dimC & 0x3F) << 6)
+        | quint32(d.dimD & 0x3F);
 }
 
 Dimensions dimensionsFromWord(quint32 word)

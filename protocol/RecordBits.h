@@ -28,5 +28,4 @@ QByteArray patchRecordBytes(const QByteArray &base, const ConfigRecord &values,
 // The fields whose bits differ between two sets of 42 record bytes, in
 // record order; `unusedDiffer` (may be null) tells whether bits outside every
 // field differ. Shorter inputs count as padded with zero bytes.
-QVector<RecordField> differingFields(const QByteArray &a, const QByteArray &b,
-                                     bool *unusedDiffer = nullptr);
+QVector<RecordField> differingFields(const QByteArray &a, const QByteArray &b, bool *unusedDiffer = nullptr);

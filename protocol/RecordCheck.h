@@ -13,7 +13,7 @@
 struct FieldProblem
 {
     RecordField field;
-    qint64 minimum = 0;        // the admitted range, for numeric fields
+    qint64 minimum = 0; // the admitted range, for numeric fields
     qint64 maximum = 0;
     bool badCharacters = false; // a text field holds a character outside its set, or is too long
 };

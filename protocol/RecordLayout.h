@@ -18,15 +18,15 @@ struct FieldBits
 {
     RecordField field;
     int lowBit;
-    int bitCount;             // 0 ends a word's list
+    int bitCount; // 0 ends a word's list
 };
 
 struct Field
 {
-    int offset;               // byte offset in the frame or reply
-    int width;                // bytes
-    ByteOrder order;          // of the word's bytes (one-byte and text fields: either)
-    FieldBits bits[4];        // the record fields the word carries; other bits are unused
+    int offset;        // byte offset in the frame or reply
+    int width;         // bytes
+    ByteOrder order;   // of the word's bytes (one-byte and text fields: either)
+    FieldBits bits[4]; // the record fields the word carries; other bits are unused
     // Record to wire bytes (exactly `width` of them) and wire bytes back into
     // the record. All-zero bytes decode to 0 and empty text, except the
     // vendor id, which decodes to "@@@" (six-bit 0 is '@'), and the name,

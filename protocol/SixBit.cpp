@@ -1,14 +1,11 @@
 #include "SixBit.h"
 
-int sixBitCode(unsigned char code)
-{
-    return code & 0x3F;
-}
+int sixBitCode(unsigned char code) { return code & 0x3F; }
 
 void packSixBit(const char *text, QByteArray &out)
 {
     out.clear();
-    quint32 group = 0;   // up to four six-bit values, the first one highest
+    quint32 group = 0; // up to four six-bit values, the first one highest
     int inGroup = 0;
     bool terminated = false;
     while (!terminated) {
@@ -29,10 +26,7 @@ void packSixBit(const char *text, QByteArray &out)
     }
 }
 
-char decodeVendorChar(int value)
-{
-    return char((value & 0x3F) + 0x40);
-}
+char decodeVendorChar(int value) { return char((value & 0x3F) + 0x40); }
 
 char decodeCallSignChar(int value)
 {

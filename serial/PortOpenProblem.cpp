@@ -8,10 +8,8 @@
 PortOpenReason classifyOpenError(QSerialPort::SerialPortError error, const QString &errorString)
 {
     switch (error) {
-    case QSerialPort::NoError:
-        return PortOpenReason::Opened;
-    case QSerialPort::DeviceNotFoundError:
-        return PortOpenReason::NoSuchDevice;
+    case QSerialPort::NoError: return PortOpenReason::Opened;
+    case QSerialPort::DeviceNotFoundError: return PortOpenReason::NoSuchDevice;
     case QSerialPort::OpenError: // this very QSerialPort is open already
         return PortOpenReason::HeldByAnother;
     case QSerialPort::PermissionError: {
@@ -29,8 +27,7 @@ PortOpenReason classifyOpenError(QSerialPort::SerialPortError error, const QStri
         return PortOpenReason::PermissionDenied;
 #endif
     }
-    default:
-        return PortOpenReason::Other;
+    default: return PortOpenReason::Other;
     }
 }
 
@@ -43,8 +40,8 @@ PortOpenProblem tryOpenPort(const QString &name)
     const OpenTrial trial = tryOpenWithin(name, Serial::kOpenTrialMs);
     if (!trial.finished) {
         problem.reason = PortOpenReason::Other;
-        problem.detail = QStringLiteral("the driver did not finish opening it within %1 ms")
-                             .arg(Serial::kOpenTrialMs);
+        problem.detail
+            = QStringLiteral("the driver did not finish opening it within %1 ms").arg(Serial::kOpenTrialMs);
     } else if (!trial.opened) {
         problem.reason = classifyOpenError(trial.error, trial.errorString);
         problem.detail = trial.errorString;
@@ -90,12 +87,12 @@ QString openProblemAdvice(const QVector<PortOpenProblem> &problems, bool isLinux
     QStringList advice;
     if (any(PortOpenReason::PermissionDenied)) {
         advice << (isLinux
-            ? QStringLiteral("To be allowed to use serial ports, join the dialout group "
-                             "(sudo usermod -aG dialout \"$USER\"; on Arch the group is uucp), "
-                             "then log out and in again. On Ubuntu, if a CH340 adapter keeps "
-                             "vanishing, remove the brltty package (sudo apt remove brltty), "
-                             "which takes such adapters for a braille display.")
-            : QStringLiteral("Ask the administrator for the right to use the serial port."));
+                       ? QStringLiteral("To be allowed to use serial ports, join the dialout group "
+                                        "(sudo usermod -aG dialout \"$USER\"; on Arch the group is uucp), "
+                                        "then log out and in again. On Ubuntu, if a CH340 adapter keeps "
+                                        "vanishing, remove the brltty package (sudo apt remove brltty), "
+                                        "which takes such adapters for a braille display.")
+                       : QStringLiteral("Ask the administrator for the right to use the serial port."));
     }
     if (any(PortOpenReason::HeldByAnother)) {
         advice << QStringLiteral("Close the program that holds the port (a serial terminal, another "

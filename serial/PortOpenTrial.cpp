@@ -17,7 +17,7 @@ struct TrialState
     OpenTrial result;
     QEventLoop *waiter = nullptr; // cleared by the caller when it stops waiting
 };
-}
+} // namespace
 
 bool portOpensWithin(const QString &portName, int timeoutMs)
 {

@@ -6,12 +6,11 @@
 
 #include "Commands.h"
 
-
 namespace {
 const QString kInfo = QStringLiteral("[Serial info]:");
 constexpr int kBaudRate = 115200;
 constexpr int kReplyTimeoutMs = 1000;
-}
+} // namespace
 
 QStringList scanPorts(Serial &channel)
 {
@@ -30,8 +29,8 @@ QStringList scanPorts(Serial &channel)
     return channel.portNames;
 }
 
-QString queryPort(Serial &channel, const QString &portName, const QString &command,
-                  quint8 attempts, const QString &expectedPrefix)
+QString queryPort(Serial &channel, const QString &portName, const QString &command, quint8 attempts,
+                  const QString &expectedPrefix)
 {
     // A port that will not open (absent, held by another program) costs nothing.
     if (!channel.openPort(portName, kBaudRate, QSerialPort::Data8, QSerialPort::NoParity,
@@ -51,14 +50,14 @@ QString queryPort(Serial &channel, const QString &portName, const QString &comma
     return kNoDeviceReply;
 }
 
-QString queryDevice(Serial &channel, const QString &command, quint8 attempts,
-                    const QString &expectedPrefix, QString *answeredPort)
+QString queryDevice(Serial &channel, const QString &command, quint8 attempts, const QString &expectedPrefix,
+                    QString *answeredPort)
 {
     return queryPorts(channel, scanPorts(channel), command, attempts, expectedPrefix, answeredPort);
 }
 
-QString queryPorts(Serial &channel, const QStringList &names, const QString &command,
-                   quint8 attempts, const QString &expectedPrefix, QString *answeredPort)
+QString queryPorts(Serial &channel, const QStringList &names, const QString &command, quint8 attempts,
+                   const QString &expectedPrefix, QString *answeredPort)
 {
     if (answeredPort)
         answeredPort->clear();

@@ -14,20 +14,20 @@ QStringList scanPorts(Serial &channel);
 // first two hex digits equal expectedPrefix, whole, or "FALSE". No port is
 // left open when it returns. answeredPort, when given, receives the name of
 // the port that gave the reply (empty with "FALSE").
-QString queryDevice(Serial &channel, const QString &command, quint8 attempts,
-                    const QString &expectedPrefix, QString *answeredPort = nullptr);
+QString queryDevice(Serial &channel, const QString &command, quint8 attempts, const QString &expectedPrefix,
+                    QString *answeredPort = nullptr);
 
 // Like queryDevice, over the given ports instead of those the port source
 // lists: channel.portNames receives them. "FALSE" when none answered so.
-QString queryPorts(Serial &channel, const QStringList &portNames, const QString &command,
-                   quint8 attempts, const QString &expectedPrefix, QString *answeredPort = nullptr);
+QString queryPorts(Serial &channel, const QStringList &portNames, const QString &command, quint8 attempts,
+                   const QString &expectedPrefix, QString *answeredPort = nullptr);
 
 // Like queryDevice, on the one named port only: an operation whose first
 // request found the locator sends its later requests there, so that they
 // reach the unit that accepted its password and no other. "FALSE" when the
 // port does not open or its reply does not begin with expectedPrefix.
-QString queryPort(Serial &channel, const QString &portName, const QString &command,
-                  quint8 attempts, const QString &expectedPrefix);
+QString queryPort(Serial &channel, const QString &portName, const QString &command, quint8 attempts,
+                  const QString &expectedPrefix);
 
 // What the searches give back when no port answered with the expected code.
 inline const QString kNoDeviceReply = QStringLiteral("FALSE");

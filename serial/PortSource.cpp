@@ -9,7 +9,7 @@ PortLister &currentLister()
     thread_local PortLister lister;
     return lister;
 }
-}
+} // namespace
 
 QStringList listPortNames()
 {
@@ -23,7 +23,4 @@ QStringList listPortNames()
     return names;
 }
 
-void setPortLister(PortLister lister)
-{
-    currentLister() = std::move(lister);
-}
+void setPortLister(PortLister lister) { currentLister() = std::move(lister); }

@@ -25,7 +25,7 @@ bool openWillReturn(const QString &portName)
     return true;
 #endif
 }
-}
+} // namespace
 
 Serial::Serial(QObject *parent)
     : QObject(parent)
@@ -42,10 +42,7 @@ Serial::Serial(QObject *parent)
     connect(replyCapTimer, &QTimer::timeout, this, &Serial::timerUpDate);
 }
 
-Serial::~Serial()
-{
-    releasePort();
-}
+Serial::~Serial() { releasePort(); }
 
 void Serial::releasePort()
 {
@@ -64,10 +61,7 @@ void Serial::clearRx()
     rxCount = 0;
 }
 
-bool Serial::isPortOpen() const
-{
-    return port && port->isOpen() && !portLost;
-}
+bool Serial::isPortOpen() const { return port && port->isOpen() && !portLost; }
 
 bool Serial::openPort(const QString &portName, int baudRate, QSerialPort::DataBits dataBits,
                       QSerialPort::Parity parity, QSerialPort::StopBits stopBits,
@@ -103,9 +97,10 @@ bool Serial::openPort(const QString &portName, int baudRate, QSerialPort::DataBi
 
     connect(port, &QSerialPort::readyRead, this, &Serial::readMyCom, Qt::DirectConnection);
     QSerialPort *opened = port;
-    connect(port, &QSerialPort::errorOccurred, this,
-            [this, opened](QSerialPort::SerialPortError error) { onPortError(opened, error); },
-            Qt::DirectConnection);
+    connect(
+        port, &QSerialPort::errorOccurred, this,
+        [this, opened](QSerialPort::SerialPortError error) { onPortError(opened, error); },
+        Qt::DirectConnection);
 
     // Deliver what is pending (returns at once when nothing is).
     QCoreApplication::processEvents(QEventLoop::AllEvents, kPumpSliceMs);
@@ -127,8 +122,7 @@ void Serial::onPortError(QSerialPort *source, QSerialPort::SerialPortError error
     const QString reason = port->errorString();
     port->close();
     emit serial_error_report_signal(kInfo + QStringLiteral("串口 ") + port->portName()
-                                    + QStringLiteral(":通信中断，已关闭!!! (") + reason
-                                    + QLatin1Char(')'));
+                                    + QStringLiteral(":通信中断，已关闭!!! (") + reason + QLatin1Char(')'));
     timerUpDate();
 }
 

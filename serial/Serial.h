@@ -90,7 +90,7 @@ private:
     void clearRx();
     void onPortError(QSerialPort *source, QSerialPort::SerialPortError error);
 
-    QTimer *replyCapTimer = nullptr;   // ends a reply that streams beyond kMaxReplyMs
-    QEventLoop *waitLoop = nullptr;    // the running wait's loop, quit when replyDone is set
-    bool portLost = false;             // the current port failed and was closed: reported once
+    QTimer *replyCapTimer = nullptr; // ends a reply that streams beyond kMaxReplyMs
+    QEventLoop *waitLoop = nullptr;  // the running wait's loop, quit when replyDone is set
+    bool portLost = false;           // the current port failed and was closed: reported once
 };

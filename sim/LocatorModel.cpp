@@ -4,15 +4,14 @@ namespace {
 constexpr char kAccepted = char(0x20);
 constexpr char kWrong = char(0x21);
 constexpr int kFieldSize = 6;
-constexpr int kMmsiOffset = 1;     // in the record, little-endian 32 bits
+constexpr int kMmsiOffset = 1; // in the record, little-endian 32 bits
 constexpr char kOversizeFill = char(0xEE);
-}
+} // namespace
 
 LocatorModel::LocatorModel()
     : m_passwordField(passwordField(QString()))
     , m_record(kRecordSize, '\0')
-{
-}
+{ }
 
 QByteArray LocatorModel::passwordField(const QString &digits)
 {

@@ -7,7 +7,7 @@ constexpr char kPassword = char(0x59);
 constexpr char kRead = char(0x51);
 constexpr char kFrame = char(0x55);
 constexpr char kLength = char(0x40);
-}
+} // namespace
 
 int requestLength(const QByteArray &bytes)
 {
@@ -35,8 +35,7 @@ int requestLength(const QByteArray &bytes)
         if (have < 2)
             return 0;
         return bytes.at(1) == kLength ? WireSize::kFrame : -1;
-    default:
-        return -1;
+    default: return -1;
     }
 }
 
@@ -46,8 +45,8 @@ QList<QByteArray> RequestFramer::feed(const QByteArray &bytes)
     m_pending.append(bytes);
     int start = 0;
     while (start < m_pending.size()) {
-        const QByteArray rest = QByteArray::fromRawData(m_pending.constData() + start,
-                                                        m_pending.size() - start);
+        const QByteArray rest
+            = QByteArray::fromRawData(m_pending.constData() + start, m_pending.size() - start);
         const int length = requestLength(rest);
         if (length < 0) {
             ++start;

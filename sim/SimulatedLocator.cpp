@@ -26,11 +26,8 @@ bool isFrame(const QByteArray &request)
     return request.size() == WireSize::kFrame && request.at(0) == char(0x55);
 }
 
-bool isRead(const QByteArray &request)
-{
-    return request.size() == 2 && request.at(0) == char(0x51);
-}
-}
+bool isRead(const QByteArray &request) { return request.size() == 2 && request.at(0) == char(0x51); }
+} // namespace
 
 SimulatedLocator::SimulatedLocator(QObject *parent)
     : QObject(parent)
@@ -38,10 +35,7 @@ SimulatedLocator::SimulatedLocator(QObject *parent)
     m_model.setStoredRecordBytes(recordBytes(freshRecord(0)));
 }
 
-SimulatedLocator::~SimulatedLocator()
-{
-    unplug();
-}
+SimulatedLocator::~SimulatedLocator() { unplug(); }
 
 bool SimulatedLocator::start()
 {
@@ -66,7 +60,7 @@ bool SimulatedLocator::start()
     // program hangs the line up. Raw mode, or bytes echo back and line
     // endings are rewritten.
     m_device = ::open(name, O_RDWR | O_NOCTTY | O_NONBLOCK);
-    termios tio {};
+    termios tio{};
     if (m_device < 0 || tcgetattr(m_device, &tio) != 0) {
         qWarning("simulated locator: cannot open %s: %s", name, std::strerror(errno));
         unplug();
@@ -112,10 +106,7 @@ void SimulatedLocator::setRecord(const ConfigRecord &record)
     m_model.setStoredRecordBytes(recordBytes(record));
 }
 
-ConfigRecord SimulatedLocator::record() const
-{
-    return recordFromBytes(m_model.storedRecordBytes());
-}
+ConfigRecord SimulatedLocator::record() const { return recordFromBytes(m_model.storedRecordBytes()); }
 
 void SimulatedLocator::setStoredRecordBytes(const QByteArray &record)
 {
@@ -209,9 +200,9 @@ void SimulatedLocator::handle(const QByteArray &request)
     if (m_lineAbsentMs < 0)
         return;
     if (isFrame(request) && m_model.writesStored() > writesBefore)
-        m_programmed = true;   // stays on the line for its read-back
+        m_programmed = true; // stays on the line for its read-back
     else if (m_programmed && isRead(request))
-        leaveLine();           // read back: taken off once its answer is out
+        leaveLine(); // read back: taken off once its answer is out
 }
 
 void SimulatedLocator::leaveLine()
@@ -223,8 +214,7 @@ void SimulatedLocator::leaveLine()
         return;
     }
     m_present = false;
-    QTimer::singleShot(qMax(0, m_faults.replyDelayMs) + m_lineAbsentMs
-                           + qMax(0, m_faults.splitGapMs),
+    QTimer::singleShot(qMax(0, m_faults.replyDelayMs) + m_lineAbsentMs + qMax(0, m_faults.splitGapMs),
                        Qt::PreciseTimer, this, [this] { arrive(false); });
 }
 
@@ -251,8 +241,7 @@ void SimulatedLocator::deliver(const QByteArray &reply)
             const int half = reply.size() / 2;
             transmit(reply.left(half));
             const QByteArray rest = reply.mid(half);
-            QTimer::singleShot(m_faults.splitGapMs, Qt::PreciseTimer, this,
-                               [this, rest] { transmit(rest); });
+            QTimer::singleShot(m_faults.splitGapMs, Qt::PreciseTimer, this, [this, rest] { transmit(rest); });
         } else {
             transmit(reply);
         }

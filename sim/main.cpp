@@ -33,7 +33,7 @@ bool readInt(const QCommandLineParser &parser, const QString &name, int &out)
     out = parser.value(name).toInt(&ok, 0);
     return ok;
 }
-}
+} // namespace
 
 int main(int argc, char *argv[])
 {
@@ -42,29 +42,42 @@ int main(int argc, char *argv[])
     QCoreApplication::setApplicationVersion(QStringLiteral(LOCATOR_VERSION));
 
     QCommandLineParser parser;
-    parser.setApplicationDescription(QStringLiteral(
-        "Simulated net locator on a pseudo-terminal. The first line of output is the "
-        "device path to open (115200 8N1); requests received are logged as hex on stderr."));
+    parser.setApplicationDescription(
+        QStringLiteral("Simulated net locator on a pseudo-terminal. The first line of output is the "
+                       "device path to open (115200 8N1); requests received are logged as hex on stderr."));
     parser.addHelpOption();
     parser.addVersionOption();
     const QList<QCommandLineOption> options = {
-        {QStringLiteral("password"), QStringLiteral("Password digits (default: none, i.e. 000000)."), QStringLiteral("digits")},
-        {QStringLiteral("record-hex"), QStringLiteral("The 42 stored record bytes as 84 hex digits."), QStringLiteral("hex")},
+        {QStringLiteral("password"), QStringLiteral("Password digits (default: none, i.e. 000000)."),
+         QStringLiteral("digits")},
+        {QStringLiteral("record-hex"), QStringLiteral("The 42 stored record bytes as 84 hex digits."),
+         QStringLiteral("hex")},
         {QStringLiteral("mmsi"), QStringLiteral("MMSI of the stored record."), QStringLiteral("number")},
         {QStringLiteral("name"), QStringLiteral("Name of the stored record."), QStringLiteral("text")},
-        {QStringLiteral("call-sign"), QStringLiteral("Call sign of the stored record."), QStringLiteral("text")},
-        {QStringLiteral("battery"), QStringLiteral("Battery level (vendorNum) of the stored record."), QStringLiteral("percent")},
+        {QStringLiteral("call-sign"), QStringLiteral("Call sign of the stored record."),
+         QStringLiteral("text")},
+        {QStringLiteral("battery"), QStringLiteral("Battery level (vendorNum) of the stored record."),
+         QStringLiteral("percent")},
         {QStringLiteral("silent"), QStringLiteral("Answer nothing.")},
         {QStringLiteral("silent-first"), QStringLiteral("Ignore the first N requests."), QStringLiteral("n")},
         {QStringLiteral("wrong-first-byte"), QStringLiteral("Start every reply with an unexpected code.")},
-        {QStringLiteral("split-gap"), QStringLiteral("Send replies in two halves this many ms apart."), QStringLiteral("ms")},
-        {QStringLiteral("status-byte"), QStringLiteral("End password replies with this byte (e.g. 0x22)."), QStringLiteral("byte")},
-        {QStringLiteral("truncate-read"), QStringLiteral("Cut the read reply to N bytes."), QStringLiteral("n")},
-        {QStringLiteral("oversize"), QStringLiteral("Append N extra bytes to every reply."), QStringLiteral("n")},
-        {QStringLiteral("reply-delay"), QStringLiteral("Wait this many ms before replying."), QStringLiteral("ms")},
-        {QStringLiteral("vanish-mid-reply"), QStringLiteral("Send half of the first reply, then unplug and exit.")},
+        {QStringLiteral("split-gap"), QStringLiteral("Send replies in two halves this many ms apart."),
+         QStringLiteral("ms")},
+        {QStringLiteral("status-byte"), QStringLiteral("End password replies with this byte (e.g. 0x22)."),
+         QStringLiteral("byte")},
+        {QStringLiteral("truncate-read"), QStringLiteral("Cut the read reply to N bytes."),
+         QStringLiteral("n")},
+        {QStringLiteral("oversize"), QStringLiteral("Append N extra bytes to every reply."),
+         QStringLiteral("n")},
+        {QStringLiteral("reply-delay"), QStringLiteral("Wait this many ms before replying."),
+         QStringLiteral("ms")},
+        {QStringLiteral("vanish-mid-reply"),
+         QStringLiteral("Send half of the first reply, then unplug and exit.")},
         {QStringLiteral("corrupt-store"), QStringLiteral("Store MMSI + 1 on a write and still confirm it.")},
-        {QStringLiteral("line-mode"), QStringLiteral("Factory line: after each write and its read-back the locator is taken off for this many ms, then a fresh one arrives."), QStringLiteral("ms")},
+        {QStringLiteral("line-mode"),
+         QStringLiteral("Factory line: after each write and its read-back the locator is taken off for this "
+                        "many ms, then a fresh one arrives."),
+         QStringLiteral("ms")},
     };
     parser.addOptions(options);
     parser.process(app);

@@ -3,10 +3,7 @@
 #include <QtGlobal>
 
 // Q_INIT_RESOURCE must be used outside any namespace.
-static void registerFormResources()
-{
-    Q_INIT_RESOURCE(resources);
-}
+static void registerFormResources() { Q_INIT_RESOURCE(resources); }
 
 void initFormResources()
 {

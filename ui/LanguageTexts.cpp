@@ -83,9 +83,11 @@ MessageText chineseMessage(Message message)
     case Message::WriteFailed: return {fail, QStringLiteral("写入数据失败！")};
     case Message::WriteSucceeded: return {success, QStringLiteral("写入数据成功！")};
     case Message::LastMmsiWritten:
-        return {success, QStringLiteral("写入数据成功！\n这是最后一个MMSI：MMSI栏已清空，"
-                                        "请为下一个网位仪输入新的MMSI。")};
-    case Message::NewPasswordsDiffer: return {QStringLiteral("错误"), QStringLiteral("两次输入的新密码不一致!")};
+        return {success,
+                QStringLiteral("写入数据成功！\n这是最后一个MMSI：MMSI栏已清空，"
+                               "请为下一个网位仪输入新的MMSI。")};
+    case Message::NewPasswordsDiffer:
+        return {QStringLiteral("错误"), QStringLiteral("两次输入的新密码不一致!")};
     case Message::WrongOldPassword: return {fail, QStringLiteral("原密码错误！")};
     case Message::PasswordCleared: return {success, QStringLiteral("清空密码成功！")};
     case Message::PasswordSet: return {success, QStringLiteral("设置密码成功！")};
@@ -102,12 +104,14 @@ MessageText englishMessage(Message message)
     case Message::WrongPassword: return {fail, QStringLiteral("Error Password!")};
     case Message::ReadFailed: return {fail, QStringLiteral("Failed to read data!")};
     case Message::ReadSucceeded: return {success, QStringLiteral("Read the data successfully!")};
-    case Message::MmsiMissing: return {QStringLiteral("ERROR"), QStringLiteral("Please input the MMSI！！！")};
+    case Message::MmsiMissing:
+        return {QStringLiteral("ERROR"), QStringLiteral("Please input the MMSI！！！")};
     case Message::WriteFailed: return {fail, QStringLiteral("Failed to write data!")};
     case Message::WriteSucceeded: return {success, QStringLiteral("Write the data successfully!")};
     case Message::LastMmsiWritten:
-        return {success, QStringLiteral("Write the data successfully!\nThat was the last MMSI: the "
-                                        "MMSI field is now empty. Type a new MMSI for the next locator.")};
+        return {success,
+                QStringLiteral("Write the data successfully!\nThat was the last MMSI: the "
+                               "MMSI field is now empty. Type a new MMSI for the next locator.")};
     case Message::NewPasswordsDiffer: return {fail, QStringLiteral("The PSW1 not the same as PSW2 !")};
     case Message::WrongOldPassword: return {fail, QStringLiteral("Error Password!")};
     case Message::PasswordCleared: return {success, QStringLiteral("Clear the password successfully!")};
@@ -118,10 +122,7 @@ MessageText englishMessage(Message message)
 
 } // namespace
 
-Captions captions(quint8 language)
-{
-    return language == kChinese ? chineseCaptions() : englishCaptions();
-}
+Captions captions(quint8 language) { return language == kChinese ? chineseCaptions() : englishCaptions(); }
 
 QStringList intervalList(quint8 language)
 {
@@ -135,7 +136,8 @@ QStringList intervalList(quint8 language)
             if (minutes == 0)
                 list << QStringLiteral("30秒");
             else
-                list << QStringLiteral("%1分钟%2").arg(minutes).arg(half ? QStringLiteral("30秒") : QString());
+                list
+                    << QStringLiteral("%1分钟%2").arg(minutes).arg(half ? QStringLiteral("30秒") : QString());
         } else {
             if (minutes == 0)
                 list << QStringLiteral("30s");

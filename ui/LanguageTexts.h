@@ -53,16 +53,16 @@ QStringList intervalList(quint8 language);
 
 // The outcomes the device operations report, each a message box.
 enum class Message {
-    DeviceNotFound,      // no port answered the verify, clear or set password command
-    WrongPassword,       // read or write: the locator refused the read/write password
-    ReadFailed,          // no port answered the read command
+    DeviceNotFound, // no port answered the verify, clear or set password command
+    WrongPassword,  // read or write: the locator refused the read/write password
+    ReadFailed,     // no port answered the read command
     ReadSucceeded,
-    MmsiMissing,         // write: the MMSI field is empty
-    WriteFailed,         // no port answered the configuration frame
+    MmsiMissing, // write: the MMSI field is empty
+    WriteFailed, // no port answered the configuration frame
     WriteSucceeded,
-    LastMmsiWritten,     // production mode: the write of the last MMSI there is succeeded
-    NewPasswordsDiffer,  // set password: the new password and its repetition differ
-    WrongOldPassword,    // set or clear password: the locator refused the old password
+    LastMmsiWritten,    // production mode: the write of the last MMSI there is succeeded
+    NewPasswordsDiffer, // set password: the new password and its repetition differ
+    WrongOldPassword,   // set or clear password: the locator refused the old password
     PasswordCleared,
     PasswordSet,
 };

@@ -19,14 +19,14 @@ namespace {
 ConfigRecord demoRecord()
 {
     ConfigRecord record;
-    record.txTimer = 6;             // 3 min
+    record.txTimer = 6; // 3 min
     record.mmsi = 412000123;
     record.name = QStringLiteral("NET 7");
-    record.shipAndCargo = 30;       // fishing
+    record.shipAndCargo = 30; // fishing
     record.callSign = QStringLiteral("BY1234");
     record.vendorId = QStringLiteral("KVA");
     record.vendorMode = 0;
-    record.vendorNum = 87;          // battery level in percent
+    record.vendorNum = 87; // battery level in percent
     record.dimA = 3;
     record.dimB = 4;
     record.dimC = 1;
@@ -58,8 +58,7 @@ int main(int argc, char *argv[])
                      qPrintable(redactCommand(QString::fromLatin1(request.toHex(' ').toUpper()))));
     });
 
-    std::fprintf(stderr,
-                 "Simulated locator on %s, no password set. Press Read to fetch its record.\n",
+    std::fprintf(stderr, "Simulated locator on %s, no password set. Press Read to fetch its record.\n",
                  qPrintable(path));
 
     MainWindow window;

@@ -24,29 +24,24 @@ void CliProcess::collect()
 
 bool CliProcess::waitForErr(const QString &text, int timeoutMs)
 {
-    (void)QTest::qWaitFor([&] {
-        collect();
-        return m_err.contains(text) || m_process.state() == QProcess::NotRunning;
-    }, timeoutMs);
+    (void)QTest::qWaitFor(
+        [&] {
+            collect();
+            return m_err.contains(text) || m_process.state() == QProcess::NotRunning;
+        },
+        timeoutMs);
     collect();
     return m_err.contains(text);
 }
 
-void CliProcess::interrupt()
-{
-    ::kill(pid_t(m_process.processId()), SIGINT);
-}
+void CliProcess::interrupt() { ::kill(pid_t(m_process.processId()), SIGINT); }
 
-void CliProcess::killNow()
-{
-    ::kill(pid_t(m_process.processId()), SIGKILL);
-}
+void CliProcess::killNow() { ::kill(pid_t(m_process.processId()), SIGKILL); }
 
 CliRun CliProcess::finish(int timeoutMs)
 {
     CliRun run;
-    run.finished = QTest::qWaitFor([&] { return m_process.state() == QProcess::NotRunning; },
-                                   timeoutMs);
+    run.finished = QTest::qWaitFor([&] { return m_process.state() == QProcess::NotRunning; }, timeoutMs);
     if (!run.finished) {
         m_process.kill();
         m_process.waitForFinished(5000);
@@ -88,9 +83,20 @@ QList<quint32> framedMmsis(const SimulatedLocator &locator)
 
 char *toString(const ConfigRecord &r)
 {
-    const QString text = QStringLiteral("{txTimer %1, mmsi %2, name \"%3\", vendorMode %4, vendorNum %5, "
-                                        "vendorId \"%6\", shipAndCargo %7, callSign \"%8\", dims %9,%10,%11,%12}")
-        .arg(r.txTimer).arg(r.mmsi).arg(r.name).arg(r.vendorMode).arg(r.vendorNum).arg(r.vendorId)
-        .arg(r.shipAndCargo).arg(r.callSign).arg(r.dimA).arg(r.dimB).arg(r.dimC).arg(r.dimD);
+    const QString text
+        = QStringLiteral("{txTimer %1, mmsi %2, name \"%3\", vendorMode %4, vendorNum %5, "
+                         "vendorId \"%6\", shipAndCargo %7, callSign \"%8\", dims %9,%10,%11,%12}")
+              .arg(r.txTimer)
+              .arg(r.mmsi)
+              .arg(r.name)
+              .arg(r.vendorMode)
+              .arg(r.vendorNum)
+              .arg(r.vendorId)
+              .arg(r.shipAndCargo)
+              .arg(r.callSign)
+              .arg(r.dimA)
+              .arg(r.dimB)
+              .arg(r.dimC)
+              .arg(r.dimD);
     return qstrdup(text.toUtf8().constData());
 }

@@ -55,7 +55,8 @@ QString mountTmpfs(const QString &folder, int sizeKiB, bool readOnly)
 
 QString remountReadOnly(const QString &folder)
 {
-    if (::mount("tmpfs", QFile::encodeName(folder).constData(), "tmpfs", MS_REMOUNT | MS_RDONLY, nullptr) != 0)
+    if (::mount("tmpfs", QFile::encodeName(folder).constData(), "tmpfs", MS_REMOUNT | MS_RDONLY, nullptr)
+        != 0)
         return lastError("mount -o remount,ro");
     return QString();
 }

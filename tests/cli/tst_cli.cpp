@@ -22,9 +22,10 @@ const QString kFrameExample = QStringLiteral(
 
 QStringList exampleOptions()
 {
-    return {"--tx-timer", "6", "--mmsi", "412345678", "--name", "NET 01", "--vendor-mode", "0",
-            "--vendor-num", "100", "--vendor-id", "ABC", "--ship-and-cargo", "30",
-            "--call-sign", "BO12345", "--dim-a", "5", "--dim-b", "10", "--dim-c", "2", "--dim-d", "3"};
+    return {"--tx-timer",       "6",  "--mmsi",       "412345678", "--name",      "NET 01",
+            "--vendor-mode",    "0",  "--vendor-num", "100",       "--vendor-id", "ABC",
+            "--ship-and-cargo", "30", "--call-sign",  "BO12345",   "--dim-a",     "5",
+            "--dim-b",          "10", "--dim-c",      "2",         "--dim-d",     "3"};
 }
 
 ConfigRecord formDefaults()
@@ -56,10 +57,7 @@ ConfigRecord recordFromJson(const QJsonObject &o)
     return r;
 }
 
-QJsonObject parseObject(const QString &text)
-{
-    return QJsonDocument::fromJson(text.toUtf8()).object();
-}
+QJsonObject parseObject(const QString &text) { return QJsonDocument::fromJson(text.toUtf8()).object(); }
 
 // "key: value" lines of the text printout.
 QMap<QString, QString> parseText(const QString &text)
@@ -150,8 +148,8 @@ void TestCli::help_data()
 
     QTest::newRow("tool help lists every command and exit status")
         << QStringList{"--help"} << 0
-        << QStringList{"ports", "read", "write", "set-password", "clear-password", "produce",
-                       "encode", "decode", "3  no locator found", "7  MMSI range used up"}
+        << QStringList{"ports",   "read",   "write",  "set-password",        "clear-password",
+                       "produce", "encode", "decode", "3  no locator found", "7  MMSI range used up"}
         << QStringList{};
     QTest::newRow("help read shows read's options")
         << QStringList{"help", "read"} << 0
@@ -162,11 +160,11 @@ void TestCli::help_data()
         << QStringList{"Usage: locator-cli read", "--password", "--json"} << QStringList{};
     QTest::newRow("produce leaves MMSI and name to the line")
         << QStringList{"produce", "--help"} << 0
-        << QStringList{"--first-mmsi", "--count", "--ledger", "--station", "--all-ports", "--tx-timer", "--call-sign"}
+        << QStringList{"--first-mmsi", "--count",    "--ledger",   "--station",
+                       "--all-ports",  "--tx-timer", "--call-sign"}
         << QStringList{"--mmsi <", "--name <"};
-    QTest::newRow("unknown command")
-        << QStringList{"frobnicate"} << 2 << QStringList{"unknown command \"frobnicate\""}
-        << QStringList{};
+    QTest::newRow("unknown command") << QStringList{"frobnicate"} << 2
+                                     << QStringList{"unknown command \"frobnicate\""} << QStringList{};
     QTest::newRow("unknown option names the command's help")
         << QStringList{"read", "--colour"} << 2 << QStringList{"help read"} << QStringList{};
 }
@@ -220,10 +218,10 @@ void TestCli::encodeDecodeRoundTrip_data()
     top.dimA = top.dimB = 511;
     top.dimC = top.dimD = 63;
     QTest::newRow("every field at its maximum")
-        << QStringList{"--tx-timer", "20", "--mmsi", "999999999", "--name", top.name,
-                       "--vendor-mode", "15", "--vendor-num", "1048575", "--vendor-id", "ZZZ",
-                       "--ship-and-cargo", "255", "--call-sign", "Z9Z9Z9Z", "--dim-a", "511",
-                       "--dim-b", "511", "--dim-c", "63", "--dim-d", "63"}
+        << QStringList{"--tx-timer",       "20",  "--mmsi",       "999999999", "--name",      top.name,
+                       "--vendor-mode",    "15",  "--vendor-num", "1048575",   "--vendor-id", "ZZZ",
+                       "--ship-and-cargo", "255", "--call-sign",  "Z9Z9Z9Z",   "--dim-a",     "511",
+                       "--dim-b",          "511", "--dim-c",      "63",        "--dim-d",     "63"}
         << top;
 
     ConfigRecord low;
@@ -231,8 +229,7 @@ void TestCli::encodeDecodeRoundTrip_data()
     low.mmsi = 0;
     low.vendorNum = 0;
     QTest::newRow("empty texts and zeros")
-        << QStringList{"--tx-timer", "1", "--mmsi", "0", "--name", "", "--vendor-num", "0",
-                       "--call-sign", ""}
+        << QStringList{"--tx-timer", "1", "--mmsi", "0", "--name", "", "--vendor-num", "0", "--call-sign", ""}
         << low;
 }
 
@@ -329,9 +326,8 @@ void TestCli::writeKeepsFieldsNotGiven_data()
     several.dimC = 7;
     several.callSign = QStringLiteral("AB12");
     several.txTimer = 20;
-    QTest::newRow("several fields")
-        << QStringList{"--dim-c", "7", "--call-sign", "AB12", "--tx-timer", "20"} << QByteArray()
-        << several;
+    QTest::newRow("several fields") << QStringList{"--dim-c", "7", "--call-sign", "AB12", "--tx-timer", "20"}
+                                    << QByteArray() << several;
 
     ConfigRecord fromFile = exampleRecord();
     fromFile.txTimer = 3;
@@ -566,8 +562,7 @@ void TestCli::exitStatus_data()
 
     SimFaults oddStatus;
     oddStatus.statusByte = 0x22;
-    QTest::newRow("unknown password status: read goes on")
-        << read << oddStatus << 0 << "status 22" << 0;
+    QTest::newRow("unknown password status: read goes on") << read << oddStatus << 0 << "status 22" << 0;
     QTest::newRow("unknown password status: write goes on")
         << write << oddStatus << 0 << "wrote and verified" << 1;
 }
@@ -616,8 +611,7 @@ void TestCli::passwordCommands_data()
     SimFaults oddStatus;
     oddStatus.statusByte = 0x22;
     QTest::newRow("unknown status is no success")
-        << QStringList{"set-password", "--old", "111111", "--new", "654321"} << oddStatus << 1
-        << QString();
+        << QStringList{"set-password", "--old", "111111", "--new", "654321"} << oddStatus << 1 << QString();
 }
 
 void TestCli::passwordCommands()
@@ -653,8 +647,8 @@ void TestCli::portThatCannotBeOpened_data()
     QTest::addColumn<QStringList>("said");
     QTest::newRow("held by another program")
         << true << QStringList{"in use by another program", "Close the program that holds the port"};
-    QTest::newRow("no such device")
-        << false << QStringList{"/dev/pts/no-such-port: no such device", "plugged in"};
+    QTest::newRow("no such device") << false
+                                    << QStringList{"/dev/pts/no-such-port: no such device", "plugged in"};
 }
 
 // The reason a port cannot be used, and what to do about it.
@@ -669,9 +663,10 @@ void TestCli::portThatCannotBeOpened()
         QVERIFY(holder.open(QIODevice::ReadWrite));
     const QString port = held ? m_sim->devicePath() : QStringLiteral("/dev/pts/no-such-port");
     // produce would otherwise wait for a locator for ever.
-    for (const QStringList &arguments : {QStringList{"read", "--port", port},
-                                         QStringList{"produce", "--port", port, "--first-mmsi", "412000001",
-                                                     "--count", "1", "--ledger", m_dir.filePath("line.sqlite")}}) {
+    for (const QStringList &arguments :
+         {QStringList{"read", "--port", port},
+          QStringList{"produce", "--port", port, "--first-mmsi", "412000001", "--count", "1", "--ledger",
+                      m_dir.filePath("line.sqlite")}}) {
         const CliRun run = runCli(arguments, 20000);
         QVERIFY2(run.finished, qPrintable(arguments.first() + " still waits"));
         QCOMPARE(run.exitCode, 3);
@@ -711,10 +706,10 @@ void TestCli::ambiguousOrOversizedInput_data()
     QTest::addColumn<QString>("said");
 
     const QStringList write{"write", "--password", "111111"};
-    QTest::newRow("option given twice") << write + QStringList{"--name", "A", "--name", "B"}
-                                        << QByteArray() << "--name is given more than once";
-    QTest::newRow("flag given twice") << QStringList{"read", "--json", "--json"} << QByteArray()
-                                      << "--json is given more than once";
+    QTest::newRow("option given twice") << write + QStringList{"--name", "A", "--name", "B"} << QByteArray()
+                                        << "--name is given more than once";
+    QTest::newRow("flag given twice")
+        << QStringList{"read", "--json", "--json"} << QByteArray() << "--json is given more than once";
     QTest::newRow("JSON key given twice") << write << QByteArray(R"({"name": "A", "dimA": 1, "name": "B"})")
                                           << "key \"name\" occurs more than once";
     QTest::newRow("JSON key given twice, once escaped")
@@ -724,10 +719,10 @@ void TestCli::ambiguousOrOversizedInput_data()
     QTest::newRow("empty port") << QStringList{"read", "--port", ""} << QByteArray() << "--port is empty";
     QTest::newRow("endless file") << write + QStringList{"--from", "/dev/zero"} << QByteArray()
                                   << "larger than 1 MiB";
-    QTest::newRow("file over 1 MiB")
-        << write << QByteArray(R"({"name": "A"})") + QByteArray(1024 * 1024, ' ') << "larger than 1 MiB";
-    QTest::newRow("decode: long input") << QStringList{"decode", "2540" + QString(4000, '0')}
-                                        << QByteArray() << "2002 bytes long";
+    QTest::newRow("file over 1 MiB") << write << QByteArray(R"({"name": "A"})") + QByteArray(1024 * 1024, ' ')
+                                     << "larger than 1 MiB";
+    QTest::newRow("decode: long input")
+        << QStringList{"decode", "2540" + QString(4000, '0')} << QByteArray() << "2002 bytes long";
 }
 
 void TestCli::ambiguousOrOversizedInput()
@@ -756,8 +751,8 @@ void TestCli::ambiguousOrOversizedInput()
 // control characters are shown escaped, never sent to the terminal.
 void TestCli::controlCharactersFromTheLocatorAreEscaped()
 {
-    const QByteArray name = QByteArray::fromHex("1b5d303b5807") + "A" + QByteArray::fromHex("9b7f")
-        + QByteArray(11, ' ');
+    const QByteArray name
+        = QByteArray::fromHex("1b5d303b5807") + "A" + QByteArray::fromHex("9b7f") + QByteArray(11, ' ');
     m_sim->setStoredRecordBytes(recordBytes(exampleRecord()).replace(5, 20, name));
 
     const CliRun text = runCli(onSim({"read", "--password", "111111"}));

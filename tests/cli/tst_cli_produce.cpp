@@ -41,9 +41,15 @@ void seedLedger(const QString &path, quint32 first, const ConfigRecord &record, 
     QVERIFY(ledger.open(where).ok());
     QVERIFY(ledger.useRange(first, 999999999).ok());
     quint32 mmsi = 0;
-    QVERIFY(ledger.reserve(QStringLiteral("ttyUSB0"), 90, [&](quint32) {
-        return UnitContent{record.name, QString(), QString::fromLatin1(recordBytes(record).toHex())};
-    }, &mmsi).ok());
+    QVERIFY(ledger
+                .reserve(
+                    QStringLiteral("ttyUSB0"), 90,
+                    [&](quint32) {
+                        return UnitContent{record.name, QString(),
+                                           QString::fromLatin1(recordBytes(record).toHex())};
+                    },
+                    &mmsi)
+                .ok());
     QCOMPARE(mmsi, first);
     if (status != UnitStatus::kReserved)
         QVERIFY(ledger.settle(mmsi, status).ok());
@@ -74,7 +80,8 @@ private:
     // On the test's simulated line and ledger, unless the arguments name another ledger.
     QStringList produce(const QStringList &arguments) const
     {
-        QStringList all{"produce", "--port", m_sim->devicePath(), "--password", kPassword, "--station", "line-7"};
+        QStringList all{"produce",   "--port", m_sim->devicePath(), "--password", kPassword,
+                        "--station", "line-7"};
         if (!arguments.contains("--ledger"))
             all << "--ledger" << m_ledger;
         return all + arguments;
@@ -93,16 +100,13 @@ void TestCliProduce::init()
     QFile::remove(m_ledger);
 }
 
-void TestCliProduce::cleanup()
-{
-    m_sim.reset();
-}
+void TestCliProduce::cleanup() { m_sim.reset(); }
 
 void TestCliProduce::threeUnitsThenResumeFromTheLedger()
 {
     m_sim->setLineMode(300);
-    const CliRun first = runCli(produce({"--first-mmsi", "412000001", "--count", "3", "--call-sign", "NET",
-                                         "--tx-timer", "2"}));
+    const CliRun first = runCli(
+        produce({"--first-mmsi", "412000001", "--count", "3", "--call-sign", "NET", "--tx-timer", "2"}));
     QVERIFY2(first.exitCode == 0, qPrintable(first.err));
     QCOMPARE(framedMmsis(*m_sim), (QList<quint32>{412000001, 412000002, 412000003}));
     QCOMPARE(first.out.split('\n', Qt::SkipEmptyParts).size(), 3);
@@ -148,10 +152,12 @@ void TestCliProduce::threeUnitsThenResumeFromTheLedger()
     const QStringList lines = exported.out.split('\n', Qt::SkipEmptyParts);
     QCOMPARE(lines.size(), 6);
     QVERIFY(lines[0].startsWith("time,station,port,mmsi,name,battery_percent,status"));
-    QVERIFY2(lines[5].contains(",line-7," + m_sim->devicePath() + ",412000005,412000005,"), qPrintable(lines[5]));
+    QVERIFY2(lines[5].contains(",line-7," + m_sim->devicePath() + ",412000005,412000005,"),
+             qPrintable(lines[5]));
     const CliRun summary = runCli({"ledger", "summary", "--ledger", m_ledger});
     QCOMPARE(summary.exitCode, 0);
-    QVERIFY2(summary.out.contains("ok\t5\n") && summary.out.contains("next\t412000006\n"), qPrintable(summary.out));
+    QVERIFY2(summary.out.contains("ok\t5\n") && summary.out.contains("next\t412000006\n"),
+             qPrintable(summary.out));
 }
 
 void TestCliProduce::aUnitFromThisLineIsNotWrittenAgain()
@@ -244,8 +250,8 @@ void TestCliProduce::refusalsBeforeTheLineStarts_data()
     QTest::newRow("PostgreSQL server that is not there")
         << QStringList{"--first-mmsi", "1", "--ledger", "postgresql://line:pw@127.0.0.1:1/ledger"} << "" << 8
         << "cannot open the ledger postgresql://line@127.0.0.1:1/ledger";
-    QTest::newRow("ledger of another range")
-        << QStringList{"--first-mmsi", "412000002"} << "range 412000001" << 10 << "holds the range 412000001 to";
+    QTest::newRow("ledger of another range") << QStringList{"--first-mmsi", "412000002"} << "range 412000001"
+                                             << 10 << "holds the range 412000001 to";
     QTest::newRow("ledger of a later release")
         << QStringList{"--first-mmsi", "1"} << "newer" << 11 << "written by a later release";
 }
@@ -270,7 +276,8 @@ void TestCliProduce::refusalsBeforeTheLineStarts()
             db.setDatabaseName(m_ledger);
             QVERIFY(db.open());
             QVERIFY(QSqlQuery(db).exec(QStringLiteral("UPDATE ledger_meta SET value = '%1' WHERE key = "
-                                                      "'schema_version'").arg(kLedgerSchemaVersion + 1)));
+                                                      "'schema_version'")
+                                           .arg(kLedgerSchemaVersion + 1)));
         }
         QSqlDatabase::removeDatabase(QStringLiteral("raise"));
     }
@@ -296,7 +303,8 @@ void TestCliProduce::nextUnitPutOnAtOnce()
 void TestCliProduce::portThatCannotBeOpened()
 {
     const QString missing = m_dir.filePath(QStringLiteral("no-such-port"));
-    const CliRun alone = runCli({"produce", "--port", missing, "--first-mmsi", "1", "--ledger", m_ledger}, 20000);
+    const CliRun alone
+        = runCli({"produce", "--port", missing, "--first-mmsi", "1", "--ledger", m_ledger}, 20000);
     QVERIFY2(alone.finished, "it waits for a locator on a port it cannot open");
     QCOMPARE(alone.exitCode, 3);
     QVERIFY2(alone.err.contains("cannot open port " + missing + ": no such device"), qPrintable(alone.err));
@@ -315,8 +323,8 @@ void TestCliProduce::portThatCannotBeOpened()
 void TestCliProduce::severalPortsAtOnce()
 {
     std::vector<std::unique_ptr<SimulatedLocator>> sims;
-    QStringList arguments{"produce", "--password", kPassword, "--ledger", m_ledger, "--first-mmsi", "412000001",
-                          "--count", "9"};
+    QStringList arguments{"produce",      "--password", kPassword, "--ledger", m_ledger,
+                          "--first-mmsi", "412000001",  "--count", "9"};
     for (int i = 0; i < 3; ++i) {
         sims.push_back(lineOfLocators(100));
         QVERIFY(sims.back());

@@ -12,7 +12,7 @@
 namespace {
 const QString kPassword = QStringLiteral("13579");
 constexpr quint32 kFirst = 412000001;
-}
+} // namespace
 
 class TestCliProduceCrash : public QObject
 {
@@ -27,8 +27,9 @@ private slots:
 private:
     QStringList produce(const QStringList &more) const
     {
-        return QStringList{"produce", "--port", m_sim.devicePath(), "--password", kPassword, "--ledger", m_ledger,
-                           "--first-mmsi", QString::number(kFirst)} + more;
+        return QStringList{"produce",  "--port", m_sim.devicePath(), "--password",           kPassword,
+                           "--ledger", m_ledger, "--first-mmsi",     QString::number(kFirst)}
+        + more;
     }
 
     SimulatedLocator m_sim;

@@ -26,8 +26,7 @@ void fillUp(const QString &folder)
     QFile filler(QDir(folder).filePath(QStringLiteral("filler")));
     QVERIFY(filler.open(QIODevice::WriteOnly));
     const QByteArray block(4096, '\0');
-    while (filler.write(block) == block.size() && filler.flush()) {
-    }
+    while (filler.write(block) == block.size() && filler.flush()) { }
 }
 
 } // namespace
@@ -46,8 +45,9 @@ private slots:
 private:
     QStringList produce(const QStringList &more) const
     {
-        return QStringList{"produce", "--port", m_sim->devicePath(), "--password", kPassword, "--ledger",
-                           m_ledger, "--first-mmsi", QString::number(kFirst)} + more;
+        return QStringList{"produce",  "--port", m_sim->devicePath(), "--password",           kPassword,
+                           "--ledger", m_ledger, "--first-mmsi",      QString::number(kFirst)}
+        + more;
     }
     // A first run of two units, so the ledger has rows.
     void twoUnits();
@@ -105,7 +105,8 @@ void TestCliProduceFaults::diskFullMidRun()
     QVERIFY(run.finished);
     QCOMPARE(run.exitCode, 9);
     QVERIFY2(run.err.contains("the ledger " + m_ledger + " cannot be written: database or disk is full")
-                 && run.err.contains("stopped"), qPrintable(run.err));
+                 && run.err.contains("stopped"),
+             qPrintable(run.err));
     const QList<quint32> framed = framedMmsis(*m_sim);
     QCOMPARE(framed, (QList<quint32>{kFirst}));
 

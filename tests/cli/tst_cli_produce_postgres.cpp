@@ -42,8 +42,9 @@ private:
     QStringList produce(const QString &station, const QList<SimulatedLocator *> &ports, const QString &url,
                         const QStringList &more) const
     {
-        QStringList arguments{"produce", "--password", kPassword, "--ledger", url, "--station", station,
-                              "--first-mmsi", QString::number(kFirst)};
+        QStringList arguments{
+            "produce",      "--password",           kPassword, "--ledger", url, "--station", station,
+            "--first-mmsi", QString::number(kFirst)};
         for (SimulatedLocator *sim : ports)
             arguments << "--port" << sim->devicePath();
         return arguments + more;
@@ -93,8 +94,8 @@ void TestCliProducePostgres::twoStationsShareTheLedger()
         fromEast += row.station == QLatin1String("east") ? 1 : 0;
     }
     QCOMPARE(fromEast, 4);
-    const QString breaches = ledgerBreaches(
-        rows, {framedMmsis(*east), framedMmsis(*west1), framedMmsis(*west2)}, kFirst);
+    const QString breaches
+        = ledgerBreaches(rows, {framedMmsis(*east), framedMmsis(*west1), framedMmsis(*west2)}, kFirst);
     QVERIFY2(breaches.isEmpty(), qPrintable(breaches));
 
     // The export reads the same rows; the password is stored nowhere.

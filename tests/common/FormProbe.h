@@ -14,9 +14,8 @@
 // Reaching into the real window by object name, as the window tests do.
 
 // The controls every device operation locks while it talks to the locator.
-inline const char *const kOperationControls[] = {"pushButton", "pushButton_2", "groupBox",
-                                                 "groupBox_2", "groupBox_3", "checkBox",
-                                                 "pushButton_3"};
+inline const char *const kOperationControls[]
+    = {"pushButton", "pushButton_2", "groupBox", "groupBox_2", "groupBox_3", "checkBox", "pushButton_3"};
 
 template <typename T>
 T *formChild(const QWidget *window, const char *name)
@@ -87,8 +86,8 @@ inline int lineEditTextRoom(const QLineEdit *edit)
     QStyleOptionFrame option;
     option.initFrom(edit);
     option.rect = edit->rect();
-    option.lineWidth = edit->hasFrame()
-        ? edit->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &option, edit) : 0;
+    option.lineWidth
+        = edit->hasFrame() ? edit->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &option, edit) : 0;
     option.midLineWidth = 0;
     option.state |= QStyle::State_Sunken;
     const QRect contents = edit->style()->subElementRect(QStyle::SE_LineEditContents, &option, edit);

@@ -8,7 +8,4 @@
 #define LOCATOR_TEST_SLOWDOWN 1
 #endif
 
-constexpr int hangCeilingMs(int plainMs)
-{
-    return plainMs * LOCATOR_TEST_SLOWDOWN;
-}
+constexpr int hangCeilingMs(int plainMs) { return plainMs * LOCATOR_TEST_SLOWDOWN; }

@@ -17,7 +17,8 @@ QString serverBinaries()
 {
     QDir versions(QStringLiteral("/usr/lib/postgresql"));
     QStringList names = versions.entryList(QDir::Dirs | QDir::NoDotAndDotDot);
-    std::sort(names.begin(), names.end(), [](const QString &a, const QString &b) { return a.toInt() > b.toInt(); });
+    std::sort(names.begin(), names.end(),
+              [](const QString &a, const QString &b) { return a.toInt() > b.toInt(); });
     for (const QString &name : names) {
         const QString bin = versions.filePath(name + QStringLiteral("/bin"));
         if (QFile::exists(bin + QStringLiteral("/initdb")))
@@ -51,8 +52,9 @@ QString PostgresServer::run(const QString &tool, const QStringList &arguments, i
     const QString program = m_bin + QLatin1Char('/') + tool;
     if (m_asPostgresUser) {
         process.setProgram(QStringLiteral("runuser"));
-        process.setArguments(QStringList{QStringLiteral("-u"), QStringLiteral("postgres"), QStringLiteral("--"), program}
-                             + arguments);
+        process.setArguments(
+            QStringList{QStringLiteral("-u"), QStringLiteral("postgres"), QStringLiteral("--"), program}
+            + arguments);
     } else {
         process.setProgram(program);
         process.setArguments(arguments);
@@ -75,13 +77,14 @@ QString PostgresServer::start()
         if (!problem.isEmpty())
             return problem;
     }
-    const QString options = QStringLiteral("-c listen_addresses=127.0.0.1 -p %1 -k %2").arg(m_port).arg(m_dir->path());
-    const QString problem = run(QStringLiteral("pg_ctl"),
-                                {QStringLiteral("-D"), m_dir->filePath(QStringLiteral("data")), QStringLiteral("-l"),
-                                 m_dir->filePath(QStringLiteral("server.log")), QStringLiteral("-o"), options,
-                                 QStringLiteral("-w"), QStringLiteral("-t"), QStringLiteral("60"),
-                                 QStringLiteral("start")},
-                                90000);
+    const QString options
+        = QStringLiteral("-c listen_addresses=127.0.0.1 -p %1 -k %2").arg(m_port).arg(m_dir->path());
+    const QString problem
+        = run(QStringLiteral("pg_ctl"),
+              {QStringLiteral("-D"), m_dir->filePath(QStringLiteral("data")), QStringLiteral("-l"),
+               m_dir->filePath(QStringLiteral("server.log")), QStringLiteral("-o"), options,
+               QStringLiteral("-w"), QStringLiteral("-t"), QStringLiteral("60"), QStringLiteral("start")},
+              90000);
     m_running = problem.isEmpty();
     return problem;
 }
@@ -107,8 +110,8 @@ QString PostgresServer::create()
         return QStringLiteral("no free TCP port on 127.0.0.1");
     return run(QStringLiteral("initdb"),
                {QStringLiteral("-D"), m_dir->filePath(QStringLiteral("data")), QStringLiteral("-U"),
-                QStringLiteral("postgres"), QStringLiteral("-A"), QStringLiteral("trust"), QStringLiteral("-E"),
-                QStringLiteral("UTF8"), QStringLiteral("--no-sync")},
+                QStringLiteral("postgres"), QStringLiteral("-A"), QStringLiteral("trust"),
+                QStringLiteral("-E"), QStringLiteral("UTF8"), QStringLiteral("--no-sync")},
                120000);
 }
 
@@ -116,10 +119,11 @@ QString PostgresServer::stop()
 {
     if (!m_running)
         return QString();
-    const QString problem = run(QStringLiteral("pg_ctl"),
-                                {QStringLiteral("-D"), m_dir->filePath(QStringLiteral("data")), QStringLiteral("-m"),
-                                 QStringLiteral("fast"), QStringLiteral("-w"), QStringLiteral("stop")},
-                                60000);
+    const QString problem
+        = run(QStringLiteral("pg_ctl"),
+              {QStringLiteral("-D"), m_dir->filePath(QStringLiteral("data")), QStringLiteral("-m"),
+               QStringLiteral("fast"), QStringLiteral("-w"), QStringLiteral("stop")},
+              60000);
     m_running = !problem.isEmpty();
     return problem;
 }

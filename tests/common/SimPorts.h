@@ -18,7 +18,10 @@
 class PortListScope
 {
 public:
-    explicit PortListScope(const QStringList &names) { setPortLister([names] { return names; }); }
+    explicit PortListScope(const QStringList &names)
+    {
+        setPortLister([names] { return names; });
+    }
     ~PortListScope() { setPortLister({}); }
     PortListScope(const PortListScope &) = delete;
     PortListScope &operator=(const PortListScope &) = delete;
@@ -37,8 +40,8 @@ inline std::unique_ptr<SimulatedLocator> startedLocator(const SimFaults &faults 
 
 inline bool openOn(Serial &channel, const QString &path)
 {
-    return channel.openPort(path, 115200, QSerialPort::Data8, QSerialPort::NoParity,
-                            QSerialPort::OneStop, QSerialPort::NoFlowControl);
+    return channel.openPort(path, 115200, QSerialPort::Data8, QSerialPort::NoParity, QSerialPort::OneStop,
+                            QSerialPort::NoFlowControl);
 }
 
 // True when nobody holds the port: a fresh QSerialPort can take it.
@@ -53,12 +56,9 @@ inline bool portIsFree(const QString &path)
 // CPU time this process has used so far, in seconds.
 inline double processCpuSeconds()
 {
-    timespec ts {};
+    timespec ts{};
     clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
     return double(ts.tv_sec) + double(ts.tv_nsec) / 1e9;
 }
 
-inline QString hexOf(const QByteArray &bytes)
-{
-    return QString::fromLatin1(bytes.toHex().toUpper());
-}
+inline QString hexOf(const QByteArray &bytes) { return QString::fromLatin1(bytes.toHex().toUpper()); }

@@ -2,12 +2,12 @@
 // password and clear password of the real window: the box shown, the
 // progress, the requests that reached the locator, what the locator holds
 // afterwards, the form, the controls, and that nothing stays open or hangs.
-#include "MainWindow.h"
 #include "ExampleRecord.h"
 #include "FormProbe.h"
 #include "HangCeiling.h"
-#include "SimPorts.h"
+#include "MainWindow.h"
 #include "MessageBoxCloser.h"
+#include "SimPorts.h"
 
 #include "ConfigRecord.h"
 #include "PortSource.h"
@@ -36,15 +36,15 @@ const QString kNewPassword = QStringLiteral("135790");
 constexpr int kHangLimitMs = hangCeilingMs(20000);
 
 enum class Fault {
-    Silent,          // answers nothing
-    SilentFirst,     // ignores the first two sends, answers the third
-    WrongFirstByte,  // every reply starts with an unexpected code
-    SplitReply,      // replies in two halves, 50 ms apart
-    OddStatus,       // password replies end in 0x22
-    TruncatedRead,   // the read reply is cut to 20 bytes
-    Oversize,        // 1100 bytes of 0xEE after every reply
-    Vanish,          // half of the first reply, then the adapter is gone
-    PortHeld,        // another program has the port open
+    Silent,         // answers nothing
+    SilentFirst,    // ignores the first two sends, answers the third
+    WrongFirstByte, // every reply starts with an unexpected code
+    SplitReply,     // replies in two halves, 50 ms apart
+    OddStatus,      // password replies end in 0x22
+    TruncatedRead,  // the read reply is cut to 20 bytes
+    Oversize,       // 1100 bytes of 0xEE after every reply
+    Vanish,         // half of the first reply, then the adapter is gone
+    PortHeld,       // another program has the port open
 };
 
 // What the locator holds once the operation has ended.
@@ -99,7 +99,8 @@ ConfigRecord formRecord()
 int openFileDescriptors()
 {
     int count = 0;
-    const QFileInfoList fds = QDir(QStringLiteral("/proc/self/fd")).entryInfoList(QDir::NoDotAndDotDot | QDir::System);
+    const QFileInfoList fds
+        = QDir(QStringLiteral("/proc/self/fd")).entryInfoList(QDir::NoDotAndDotDot | QDir::System);
     for (const QFileInfo &fd : fds) {
         if (!fd.symLinkTarget().contains(QLatin1String("anon_inode:")))
             ++count;
@@ -124,8 +125,11 @@ private slots:
     void faultMatrix();
 
 private:
-    template<typename T>
-    T *child(const char *name) const { return window->findChild<T *>(QLatin1String(name)); }
+    template <typename T>
+    T *child(const char *name) const
+    {
+        return window->findChild<T *>(QLatin1String(name));
+    }
     QLineEdit *edit(const char *name) const { return child<QLineEdit>(name); }
     void showInForm(const ConfigRecord &r);
     QStringList formState() const;
@@ -142,9 +146,7 @@ void TestFaults::init()
     // (its pseudo-terminal number may already belong to someone else).
     SimulatedLocator *locator = sim.get();
     const QString path = sim->devicePath();
-    setPortLister([locator, path] {
-        return locator->isPlugged() ? QStringList{path} : QStringList();
-    });
+    setPortLister([locator, path] { return locator->isPlugged() ? QStringList{path} : QStringList(); });
     window = std::make_unique<MainWindow>();
     window->show();
 }
@@ -156,24 +158,18 @@ void TestFaults::cleanup()
     sim.reset();
 }
 
-void TestFaults::showInForm(const ConfigRecord &r)
-{
-    showRecordInWindow(window.get(), r);
-}
+void TestFaults::showInForm(const ConfigRecord &r) { showRecordInWindow(window.get(), r); }
 
-QStringList TestFaults::formState() const
-{
-    return ::formState(window.get());
-}
+QStringList TestFaults::formState() const { return ::formState(window.get()); }
 
 void TestFaults::faultMatrix_data()
 {
     QTest::addColumn<Fault>("fault");
     QTest::addColumn<QString>("operation");
-    QTest::addColumn<QString>("title");     // empty: no box at all
+    QTest::addColumn<QString>("title"); // empty: no box at all
     QTest::addColumn<QString>("text");
     QTest::addColumn<int>("progress");
-    QTest::addColumn<int>("requests");      // complete requests that reached the locator
+    QTest::addColumn<int>("requests"); // complete requests that reached the locator
     QTest::addColumn<Holds>("holds");
 
     struct Outcome
@@ -198,57 +194,78 @@ void TestFaults::faultMatrix_data()
     };
     const Row rows[] = {
         // Asked three times on the port, then given up.
-        {Fault::Silent, "silent",
-         {"Fail", notFound, 0, 3, Holds::Unchanged}, {"Fail", notFound, 0, 3, Holds::Unchanged},
-         {"Fail", notFound, 0, 3, Holds::Unchanged}, {"Fail", notFound, 0, 3, Holds::Unchanged}},
+        {Fault::Silent,
+         "silent",
+         {"Fail", notFound, 0, 3, Holds::Unchanged},
+         {"Fail", notFound, 0, 3, Holds::Unchanged},
+         {"Fail", notFound, 0, 3, Holds::Unchanged},
+         {"Fail", notFound, 0, 3, Holds::Unchanged}},
         // The second re-send is answered: found, and the operation goes on.
-        {Fault::SilentFirst, "silent twice, then answering",
+        {Fault::SilentFirst,
+         "silent twice, then answering",
          {readOk.title, readOk.text, 100, 4, Holds::Unchanged},
          {writeOk.title, writeOk.text, 100, 4, Holds::FormWritten},
          {clearOk.title, clearOk.text, 100, 3, Holds::PasswordCleared},
          {setOk.title, setOk.text, 100, 3, Holds::kNewPassword}},
         // An answer of any kind is not asked again; its code does not match.
         // The locator has carried out the password change all the same.
-        {Fault::WrongFirstByte, "wrong first byte",
-         {"Fail", notFound, 0, 1, Holds::Unchanged}, {"Fail", notFound, 0, 1, Holds::Unchanged},
-         {"Fail", notFound, 0, 1, Holds::PasswordCleared}, {"Fail", notFound, 0, 1, Holds::kNewPassword}},
+        {Fault::WrongFirstByte,
+         "wrong first byte",
+         {"Fail", notFound, 0, 1, Holds::Unchanged},
+         {"Fail", notFound, 0, 1, Holds::Unchanged},
+         {"Fail", notFound, 0, 1, Holds::PasswordCleared},
+         {"Fail", notFound, 0, 1, Holds::kNewPassword}},
         // Halves 50 ms apart lie within the quiet period: one reply.
         {Fault::SplitReply, "split reply", readOk, writeOk, clearOk, setOk},
         // Read and Write go ahead without the 50 %; the password operations
         // say nothing although the locator did change the password.
-        {Fault::OddStatus, "odd status byte",
-         readOk, writeOk,
-         {"", "", 0, 1, Holds::PasswordCleared}, {"", "", 0, 1, Holds::kNewPassword}},
+        {Fault::OddStatus,
+         "odd status byte",
+         readOk,
+         writeOk,
+         {"", "", 0, 1, Holds::PasswordCleared},
+         {"", "", 0, 1, Holds::kNewPassword}},
         // A read reply cut short is no record; the others are unaffected.
-        {Fault::TruncatedRead, "truncated read reply",
-         {"Fail", "Failed to read data!", 50, 2, Holds::Unchanged}, writeOk, clearOk, setOk},
+        {Fault::TruncatedRead,
+         "truncated read reply",
+         {"Fail", "Failed to read data!", 50, 2, Holds::Unchanged},
+         writeOk,
+         clearOk,
+         setOk},
         // The last byte of an oversize password reply is 0xEE: an odd status.
         // The record is taken from the front of the read reply.
-        {Fault::Oversize, "oversize reply",
-         readOk, writeOk,
-         {"", "", 0, 1, Holds::PasswordCleared}, {"", "", 0, 1, Holds::kNewPassword}},
+        {Fault::Oversize,
+         "oversize reply",
+         readOk,
+         writeOk,
+         {"", "", 0, 1, Holds::PasswordCleared},
+         {"", "", 0, 1, Holds::kNewPassword}},
         // Only 95 arrives before the adapter goes: an odd status again, and
         // the next request finds no port.
-        {Fault::Vanish, "vanishing mid-reply",
+        {Fault::Vanish,
+         "vanishing mid-reply",
          {"Fail", "Failed to read data!", 0, 1, Holds::Unchanged},
          {"Fail", "Failed to write data!", 0, 1, Holds::Unchanged},
-         {"", "", 0, 1, Holds::PasswordCleared}, {"", "", 0, 1, Holds::kNewPassword}},
+         {"", "", 0, 1, Holds::PasswordCleared},
+         {"", "", 0, 1, Holds::kNewPassword}},
         // Skipped at once, nothing sent.
-        {Fault::PortHeld, "port held by another program",
-         {"Fail", notFound, 0, 0, Holds::Unchanged}, {"Fail", notFound, 0, 0, Holds::Unchanged},
-         {"Fail", notFound, 0, 0, Holds::Unchanged}, {"Fail", notFound, 0, 0, Holds::Unchanged}},
+        {Fault::PortHeld,
+         "port held by another program",
+         {"Fail", notFound, 0, 0, Holds::Unchanged},
+         {"Fail", notFound, 0, 0, Holds::Unchanged},
+         {"Fail", notFound, 0, 0, Holds::Unchanged},
+         {"Fail", notFound, 0, 0, Holds::Unchanged}},
     };
 
     for (const Row &row : rows) {
-        const std::pair<const char *, Outcome> cells[] = {
-            {"read", row.read}, {"write", row.write}, {"clear", row.clear}, {"set", row.set}};
+        const std::pair<const char *, Outcome> cells[]
+            = {{"read", row.read}, {"write", row.write}, {"clear", row.clear}, {"set", row.set}};
         for (const auto &[operation, outcome] : cells) {
             const QByteArray name = QByteArray(row.name) + " / " + operation + ": "
                 + (*outcome.title ? QByteArray(outcome.text) : QByteArray("no box"));
             QTest::newRow(name.constData())
                 << row.fault << QString::fromLatin1(operation) << QString::fromLatin1(outcome.title)
-                << QString::fromLatin1(outcome.text) << outcome.progress << outcome.requests
-                << outcome.holds;
+                << QString::fromLatin1(outcome.text) << outcome.progress << outcome.requests << outcome.holds;
         }
     }
 }
@@ -274,11 +291,11 @@ void TestFaults::faultMatrix()
     edit("lineEdit_12")->setText(kPassword);
     edit("lineEdit_13")->setText(kNewPassword);
     edit("lineEdit_14")->setText(kNewPassword);
-    child<QProgressBar>("progressBar")->setValue(77);  // every run starts from 0
+    child<QProgressBar>("progressBar")->setValue(77); // every run starts from 0
 
     const QStringList before = formState();
     const int descriptorsBefore = openFileDescriptors();
-    QSerialPort holder;  // the other program
+    QSerialPort holder; // the other program
     if (fault == Fault::PortHeld) {
         holder.setPortName(sim->devicePath());
         QVERIFY(holder.open(QIODevice::ReadWrite));
@@ -299,10 +316,10 @@ void TestFaults::faultMatrix()
     MessageBoxCloser closer;
     QElapsedTimer elapsed;
     elapsed.start();
-    const char *button = operation == QLatin1String("read")    ? "pushButton"
-                         : operation == QLatin1String("write") ? "pushButton_2"
-                         : operation == QLatin1String("clear") ? "pushButton_5"
-                                                               : "pushButton_4";
+    const char *button = operation == QLatin1String("read") ? "pushButton"
+        : operation == QLatin1String("write")               ? "pushButton_2"
+        : operation == QLatin1String("clear")               ? "pushButton_5"
+                                                            : "pushButton_4";
     child<QPushButton>(button)->click();
     watchdog.stop();
     QVERIFY2(!hung, qPrintable(QStringLiteral("still running after %1 ms").arg(elapsed.elapsed())));

@@ -69,7 +69,9 @@ void TestLedger::reservesInOrderAndRecordsOutcomes()
     QCOMPARE(a, 412000001u);
     QCOMPARE(b, 412000002u);
     QVERIFY(ledger.settle(a, UnitStatus::kOk).ok());
-    QVERIFY(ledger.noteUnit(QStringLiteral("ttyUSB0"), -1, UnitStatus::kWrongPassword, QStringLiteral("refused")).ok());
+    QVERIFY(
+        ledger.noteUnit(QStringLiteral("ttyUSB0"), -1, UnitStatus::kWrongPassword, QStringLiteral("refused"))
+            .ok());
 
     // A second connection, as after a restart, sees the same rows.
     Ledger again(QStringLiteral("station-1"));
@@ -135,7 +137,13 @@ void TestLedger::rangeUsedUp()
     QVERIFY(ledger.reserve(QStringLiteral("p"), 1, named, &mmsi).ok());
     QCOMPARE(mmsi, 999999999u);
     bool asked = false;
-    const LedgerResult full = ledger.reserve(QStringLiteral("p"), 1, [&](quint32 m) { asked = true; return named(m); }, &mmsi);
+    const LedgerResult full = ledger.reserve(
+        QStringLiteral("p"), 1,
+        [&](quint32 m) {
+            asked = true;
+            return named(m);
+        },
+        &mmsi);
     QCOMPARE(int(full.fault), int(LedgerFault::RangeUsedUp));
     QVERIFY(!asked);
     qint64 next = 0;
@@ -243,9 +251,11 @@ void TestLedger::csvQuotesWhatNeedsIt()
     refused.station = QStringLiteral("s");
     refused.status = UnitStatus::kWrongPassword;
     const QStringList lines = ledgerCsv({unit, refused}).split('\n');
-    QCOMPARE(lines.value(0).left(55), QStringLiteral("time,station,port,mmsi,name,battery_percent,status,sett"));
-    QCOMPARE(lines.value(1), QStringLiteral("2026-01-01T10:00:00.000Z,\"line, east\",COM3,412000001,412000001,90,ok,,,"
-                                            "\"{\"\"callSign\"\":\"\"NET\"\"}\""));
+    QCOMPARE(lines.value(0).left(55),
+             QStringLiteral("time,station,port,mmsi,name,battery_percent,status,sett"));
+    QCOMPARE(lines.value(1),
+             QStringLiteral("2026-01-01T10:00:00.000Z,\"line, east\",COM3,412000001,412000001,90,ok,,,"
+                            "\"{\"\"callSign\"\":\"\"NET\"\"}\""));
     QCOMPARE(lines.value(2), QStringLiteral(",s,,,,,wrong-password,,,"));
 }
 
@@ -256,13 +266,16 @@ void TestLedger::locations_data()
     QTest::addColumn<bool>("postgres");
     QTest::addColumn<QString>("shown");
     QTest::newRow("file") << "line-7.sqlite" << true << false << "line-7.sqlite";
-    QTest::newRow("windows path") << "C:\\factory\\line.sqlite" << true << false << "C:\\factory\\line.sqlite";
+    QTest::newRow("windows path") << "C:\\factory\\line.sqlite" << true << false
+                                  << "C:\\factory\\line.sqlite";
     QTest::newRow("postgres, password never shown")
-        << "postgresql://line:s3cret@db.factory:5433/ledger" << true << true << "postgresql://line@db.factory:5433/ledger";
-    QTest::newRow("postgres, default port") << "postgresql://line@10.0.0.5/ledger" << true << true
-                                            << "postgresql://line@10.0.0.5:5432/ledger";
+        << "postgresql://line:s3cret@db.factory:5433/ledger" << true << true
+        << "postgresql://line@db.factory:5433/ledger";
+    QTest::newRow("postgres, default port")
+        << "postgresql://line@10.0.0.5/ledger" << true << true << "postgresql://line@10.0.0.5:5432/ledger";
     QTest::newRow("postgres without user") << "postgresql://db.factory/ledger" << false << true << QString();
-    QTest::newRow("postgres without database") << "postgresql://line@db.factory" << false << true << QString();
+    QTest::newRow("postgres without database")
+        << "postgresql://line@db.factory" << false << true << QString();
 }
 
 void TestLedger::locations()

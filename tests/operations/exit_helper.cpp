@@ -47,12 +47,13 @@ int main(int argc, char *argv[])
     QObject::connect(&sim, &SimulatedLocator::requestReceived, &window, [&] {
         if (mode == QLatin1String("quit"))
             QCoreApplication::quit();
-        else if (mode == QLatin1String("quitEvent"))  // how the last window closed or a session end asks
+        else if (mode == QLatin1String("quitEvent")) // how the last window closed or a session end asks
             QCoreApplication::postEvent(qApp, new QEvent(QEvent::Quit));
         else
             window.close();
     });
-    QTimer::singleShot(0, &window, [&] { window.findChild<QPushButton *>(QStringLiteral("pushButton"))->click(); });
+    QTimer::singleShot(0, &window,
+                       [&] { window.findChild<QPushButton *>(QStringLiteral("pushButton"))->click(); });
 
     const int code = app.exec();
     QSerialPort probe;

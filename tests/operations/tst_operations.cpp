@@ -1,11 +1,11 @@
 // Read, Write and the password operations through the real window, against a
 // simulated locator on a pseudo-terminal: real QSerialPort, real bytes.
-#include "MainWindow.h"
 #include "ExampleRecord.h"
 #include "FormProbe.h"
 #include "HangCeiling.h"
-#include "SimPorts.h"
+#include "MainWindow.h"
 #include "MessageBoxCloser.h"
+#include "SimPorts.h"
 
 #include "ConfigFrame.h"
 #include "ConfigRecord.h"
@@ -16,11 +16,11 @@
 #include <QComboBox>
 #include <QGroupBox>
 #include <QLineEdit>
+#include <QLoggingCategory>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSerialPort>
 #include <QSignalSpy>
-#include <QLoggingCategory>
 #include <QtTest>
 
 #include <memory>
@@ -64,7 +64,10 @@ ConfigRecord shortRecord()
 QByteArray exampleFrame()
 {
     return QByteArray::fromHex("5540064EE593184E45542030312020202020202020202020202020"
-                               "640000831000" "1E" "353DCBF12300" "00A0A083")
+                               "640000831000"
+                               "1E"
+                               "353DCBF12300"
+                               "00A0A083")
         + QByteArray(22, char(0xFF));
 }
 
@@ -130,8 +133,11 @@ private slots:
     void programEndsOnceExchangeStops();
 
 private:
-    template<typename T>
-    T *child(const char *name) const { return window->findChild<T *>(QLatin1String(name)); }
+    template <typename T>
+    T *child(const char *name) const
+    {
+        return window->findChild<T *>(QLatin1String(name));
+    }
     QLineEdit *edit(const char *name) const { return child<QLineEdit>(name); }
     void setChinese() { child<QPushButton>("pushButton_3")->click(); }
     void press(const QString &operation);
@@ -162,22 +168,16 @@ void TestOperations::cleanup()
 
 void TestOperations::press(const QString &operation)
 {
-    const char *button = operation == QLatin1String("read")    ? "pushButton"
-                         : operation == QLatin1String("write") ? "pushButton_2"
-                         : operation == QLatin1String("clear") ? "pushButton_5"
-                                                               : "pushButton_4";
+    const char *button = operation == QLatin1String("read") ? "pushButton"
+        : operation == QLatin1String("write")               ? "pushButton_2"
+        : operation == QLatin1String("clear")               ? "pushButton_5"
+                                                            : "pushButton_4";
     child<QPushButton>(button)->click();
 }
 
-void TestOperations::showInForm(const ConfigRecord &r)
-{
-    showRecordInWindow(window.get(), r);
-}
+void TestOperations::showInForm(const ConfigRecord &r) { showRecordInWindow(window.get(), r); }
 
-QStringList TestOperations::formState() const
-{
-    return ::formState(window.get());
-}
+QStringList TestOperations::formState() const { return ::formState(window.get()); }
 
 void TestOperations::verifyControlsEnabled() const
 {
@@ -206,7 +206,7 @@ void TestOperations::readFillsFormAfterSuccessBox()
     QCOMPARE(closer.boxes.size(), 1);
     QCOMPARE(closer.boxes[0].title, QStringLiteral("Success"));
     QCOMPARE(closer.boxes[0].text, QStringLiteral("Read the data successfully!"));
-    QCOMPARE(atBox, before);  // the form changes only after the box is closed
+    QCOMPARE(atBox, before); // the form changes only after the box is closed
     QCOMPARE(progressAtBox, 100);
     QCOMPARE(progress.size(), 2);
     QCOMPARE(progress[0][0].toInt(), 50);
@@ -240,9 +240,9 @@ void TestOperations::readFillsFormAfterSuccessBox()
 
 void TestOperations::writeSendsTheFrame()
 {
-    sim->setPassword(QString());  // no password: the empty field is accepted
+    sim->setPassword(QString()); // no password: the empty field is accepted
     showInForm(exampleRecord());
-    child<QGroupBox>("groupBox_2")->setChecked(false);  // its fields are written all the same
+    child<QGroupBox>("groupBox_2")->setChecked(false); // its fields are written all the same
     MessageBoxCloser closer;
     QSignalSpy progress(child<QProgressBar>("progressBar"), &QProgressBar::valueChanged);
     press(QStringLiteral("write"));
@@ -257,7 +257,7 @@ void TestOperations::writeSendsTheFrame()
     QCOMPARE(sim->record(), exampleRecord());
     QCOMPARE(progress.size(), 2);
     QCOMPARE(progress[1][0].toInt(), 100);
-    QCOMPARE(edit("lineEdit")->text(), QStringLiteral("412345678"));  // not in production mode
+    QCOMPARE(edit("lineEdit")->text(), QStringLiteral("412345678")); // not in production mode
     verifyControlsEnabled();
     QVERIFY(portIsFree(sim->devicePath()));
 }
@@ -313,7 +313,7 @@ void TestOperations::failuresLeaveFormUnchanged_data()
     QTest::addColumn<QString>("operation");
     QTest::addColumn<Setup>("setup");
     QTest::addColumn<SimFaults>("faults");
-    QTest::addColumn<QString>("typed");   // the password typed for the operation
+    QTest::addColumn<QString>("typed"); // the password typed for the operation
     QTest::addColumn<bool>("chinese");
     QTest::addColumn<QString>("title");
     QTest::addColumn<QString>("text");
@@ -329,36 +329,42 @@ void TestOperations::failuresLeaveFormUnchanged_data()
     const QString right = QStringLiteral("246810");
     const QString wrong = QStringLiteral("135790");
 
-    QTest::newRow("read: wrong password")
-        << "read" << Answering << none << wrong << false << "Fail" << "Error Password!" << 0;
-    QTest::newRow("read: wrong password, Chinese")
-        << "read" << Answering << none << wrong << true << "失败" << "密码错误！" << 0;
+    QTest::newRow("read: wrong password") << "read" << Answering << none << wrong << false << "Fail"
+                                          << "Error Password!" << 0;
+    QTest::newRow("read: wrong password, Chinese") << "read" << Answering << none << wrong << true << "失败"
+                                                   << "密码错误！" << 0;
     QTest::newRow("write: wrong password, nothing written")
-        << "write" << Answering << none << wrong << false << "Fail" << "Error Password!" << 0;
-    QTest::newRow("write: wrong password, Chinese")
-        << "write" << Answering << none << wrong << true << "失败" << "密码错误！" << 0;
-    QTest::newRow("read: no serial port at all")
-        << "read" << NoPort << none << right << false << "Fail" << "Can not find Dor ozavavi!" << 0;
-    QTest::newRow("write: no serial port, Chinese")
-        << "write" << NoPort << none << right << true << "失败" << "找不到设备！" << 0;
-    QTest::newRow("clear: no serial port")
-        << "clear" << NoPort << none << right << false << "Fail" << "Can not find Dor ozavavi!" << 0;
-    QTest::newRow("set: no serial port, Chinese")
-        << "set" << NoPort << none << right << true << "失败" << "找不到设备！" << 0;
+        << "write" << Answering << none << wrong << false << "Fail"
+        << "Error Password!" << 0;
+    QTest::newRow("write: wrong password, Chinese") << "write" << Answering << none << wrong << true << "失败"
+                                                    << "密码错误！" << 0;
+    QTest::newRow("read: no serial port at all") << "read" << NoPort << none << right << false << "Fail"
+                                                 << "Can not find Dor ozavavi!" << 0;
+    QTest::newRow("write: no serial port, Chinese") << "write" << NoPort << none << right << true << "失败"
+                                                    << "找不到设备！" << 0;
+    QTest::newRow("clear: no serial port") << "clear" << NoPort << none << right << false << "Fail"
+                                           << "Can not find Dor ozavavi!" << 0;
+    QTest::newRow("set: no serial port, Chinese") << "set" << NoPort << none << right << true << "失败"
+                                                  << "找不到设备！" << 0;
     QTest::newRow("read: silent locator, asked three times")
-        << "read" << Answering << silent << right << false << "Fail" << "Can not find Dor ozavavi!" << 0;
+        << "read" << Answering << silent << right << false << "Fail"
+        << "Can not find Dor ozavavi!" << 0;
     QTest::newRow("write: locator answers with the wrong code")
-        << "write" << Answering << wrongByte << right << false << "Fail" << "Can not find Dor ozavavi!" << 0;
+        << "write" << Answering << wrongByte << right << false << "Fail"
+        << "Can not find Dor ozavavi!" << 0;
     QTest::newRow("read: password accepted, read unanswered, Chinese")
-        << "read" << SilentAfterPassword << none << right << true << "失败" << "读取数据失败！" << 50;
+        << "read" << SilentAfterPassword << none << right << true << "失败"
+        << "读取数据失败！" << 50;
     QTest::newRow("write: password accepted, frame unanswered")
-        << "write" << SilentAfterPassword << none << right << false << "Fail" << "Failed to write data!" << 50;
+        << "write" << SilentAfterPassword << none << right << false << "Fail"
+        << "Failed to write data!" << 50;
     QTest::newRow("read: reply cut short is no record")
-        << "read" << Answering << cutShort << right << false << "Fail" << "Failed to read data!" << 50;
-    QTest::newRow("clear: wrong old password")
-        << "clear" << Answering << none << wrong << false << "Fail" << "Error Password!" << 0;
-    QTest::newRow("set: wrong old password, Chinese")
-        << "set" << Answering << none << wrong << true << "失败" << "原密码错误！" << 0;
+        << "read" << Answering << cutShort << right << false << "Fail"
+        << "Failed to read data!" << 50;
+    QTest::newRow("clear: wrong old password") << "clear" << Answering << none << wrong << false << "Fail"
+                                               << "Error Password!" << 0;
+    QTest::newRow("set: wrong old password, Chinese") << "set" << Answering << none << wrong << true << "失败"
+                                                      << "原密码错误！" << 0;
 }
 
 void TestOperations::failuresLeaveFormUnchanged()
@@ -392,7 +398,7 @@ void TestOperations::failuresLeaveFormUnchanged()
         setChinese();
     for (const char *field : {"lineEdit_15", "lineEdit_12", "lineEdit_13", "lineEdit_14"})
         edit(field)->setText(typed);
-    child<QProgressBar>("progressBar")->setValue(100);  // every run starts from 0
+    child<QProgressBar>("progressBar")->setValue(100); // every run starts from 0
     const QStringList before = formState();
 
     MessageBoxCloser closer;
@@ -411,7 +417,7 @@ void TestOperations::failuresLeaveFormUnchanged()
     if (setup == NoPort)
         QVERIFY(sim->receivedBytes().isEmpty());
     if (faults.silent)
-        QCOMPARE(sim->requests().size(), 3);  // the command and two re-sends
+        QCOMPARE(sim->requests().size(), 3); // the command and two re-sends
     QVERIFY(portIsFree(sim->devicePath()));
 }
 
@@ -487,7 +493,7 @@ void TestOperations::laterRequestGoesToTheUnitThatAnswered()
     connect(sim.get(), &SimulatedLocator::requestReceived, &scope, [&](const QByteArray &request) {
         holder.reset();
         if (!unitStaysThere && request.at(0) != char(0x59))
-            sim->setFaults(quiet);  // silent from the data request on
+            sim->setFaults(quiet); // silent from the data request on
     });
     PortListScope ports({other->devicePath(), sim->devicePath()});
 
@@ -523,7 +529,7 @@ void TestOperations::productionModeAdvancesMmsi()
 
     QCOMPARE(closer.boxes.size(), 1);
     QCOMPARE(closer.boxes[0].text, QStringLiteral("Write the data successfully!"));
-    QCOMPARE(mmsiAtBox, QStringLiteral("412345678"));  // advanced only once the box is closed
+    QCOMPARE(mmsiAtBox, QStringLiteral("412345678")); // advanced only once the box is closed
     QCOMPARE(sim->record().mmsi, 412345678u);
     QCOMPARE(sim->record().name, QStringLiteral("412345678"));
     QCOMPARE(edit("lineEdit")->text(), QStringLiteral("412345679"));
@@ -579,10 +585,10 @@ void TestOperations::lastMmsiIsWrittenOnce()
     QCOMPARE(closer.boxes.size(), 1);
     QCOMPARE(closer.boxes[0].title, title);
     QCOMPARE(closer.boxes[0].text, text);
-    QCOMPARE(mmsiAtBox, QStringLiteral("999999999"));  // emptied once the box is closed
+    QCOMPARE(mmsiAtBox, QStringLiteral("999999999")); // emptied once the box is closed
     QCOMPARE(sim->record().mmsi, 999999999u);
     QCOMPARE(edit("lineEdit")->text(), QString());
-    QCOMPARE(edit("lineEdit_2")->text(), QString());  // the name follows the MMSI
+    QCOMPARE(edit("lineEdit_2")->text(), QString()); // the name follows the MMSI
     verifyControlsEnabled();
 
     // The next Write stops at the empty MMSI: the last MMSI is not sent again.
@@ -608,24 +614,33 @@ void TestOperations::refusedBeforeAnythingIsSent_data()
     QTest::addColumn<QString>("title");
     QTest::addColumn<QString>("text");
 
-    QTest::newRow("A far above 511")
-        << "lineEdit_4" << "999" << false << "ERROR" << "Reference point A must be 0 to 511 m!";
-    QTest::newRow("A above 511, Chinese")
-        << "lineEdit_4" << "999" << true << "出错" << "天线位置参考点A必须在0到511米之间！";
-    QTest::newRow("B one above 511")
-        << "lineEdit_5" << "512" << false << "ERROR" << "Reference point B must be 0 to 511 m!";
-    QTest::newRow("C one above 63, Chinese")
-        << "lineEdit_6" << "64" << true << "出错" << "天线位置参考点C必须在0到63米之间！";
-    QTest::newRow("D above 63")
-        << "lineEdit_7" << "99" << false << "ERROR" << "Reference point D must be 0 to 63 m!";
-    QTest::newRow("MMSI one past the range")
-        << "lineEdit" << "1000000000" << false << "ERROR" << "MMSI must be 0 to 999999999!";
-    QTest::newRow("MMSI past 32 bits, Chinese")
-        << "lineEdit" << "99999999999" << true << "出错" << "MMSI必须在0到999999999之间！";
-    QTest::newRow("empty MMSI")
-        << "lineEdit" << "" << false << "ERROR" << "Please input the MMSI！！！";
-    QTest::newRow("empty MMSI, Chinese")
-        << "lineEdit" << "" << true << "出错" << "MMSI不能为空！！！";
+    QTest::newRow("A far above 511") << "lineEdit_4"
+                                     << "999" << false << "ERROR"
+                                     << "Reference point A must be 0 to 511 m!";
+    QTest::newRow("A above 511, Chinese") << "lineEdit_4"
+                                          << "999" << true << "出错"
+                                          << "天线位置参考点A必须在0到511米之间！";
+    QTest::newRow("B one above 511") << "lineEdit_5"
+                                     << "512" << false << "ERROR"
+                                     << "Reference point B must be 0 to 511 m!";
+    QTest::newRow("C one above 63, Chinese") << "lineEdit_6"
+                                             << "64" << true << "出错"
+                                             << "天线位置参考点C必须在0到63米之间！";
+    QTest::newRow("D above 63") << "lineEdit_7"
+                                << "99" << false << "ERROR"
+                                << "Reference point D must be 0 to 63 m!";
+    QTest::newRow("MMSI one past the range") << "lineEdit"
+                                             << "1000000000" << false << "ERROR"
+                                             << "MMSI must be 0 to 999999999!";
+    QTest::newRow("MMSI past 32 bits, Chinese") << "lineEdit"
+                                                << "99999999999" << true << "出错"
+                                                << "MMSI必须在0到999999999之间！";
+    QTest::newRow("empty MMSI") << "lineEdit"
+                                << "" << false << "ERROR"
+                                << "Please input the MMSI！！！";
+    QTest::newRow("empty MMSI, Chinese") << "lineEdit"
+                                         << "" << true << "出错"
+                                         << "MMSI不能为空！！！";
 }
 
 void TestOperations::refusedBeforeAnythingIsSent()
@@ -638,7 +653,7 @@ void TestOperations::refusedBeforeAnythingIsSent()
 
     if (chinese)
         setChinese();
-    window->findChild<QLineEdit *>(field)->setText(value);  // set text passes no validator
+    window->findChild<QLineEdit *>(field)->setText(value); // set text passes no validator
     child<QProgressBar>("progressBar")->setValue(100);
     const QStringList before = formState();
     ControlWatch watch(window.get());
@@ -649,7 +664,7 @@ void TestOperations::refusedBeforeAnythingIsSent()
     QCOMPARE(closer.boxes[0].title, title);
     QCOMPARE(closer.boxes[0].text, text);
     QVERIFY(sim->receivedBytes().isEmpty());
-    QCOMPARE(watch.changes, QStringList());  // no control was ever locked
+    QCOMPARE(watch.changes, QStringList()); // no control was ever locked
     QCOMPARE(formState(), before);
     QCOMPARE(child<QProgressBar>("progressBar")->value(), 0);
 }
@@ -668,23 +683,48 @@ void TestOperations::passwordChanges_data()
     QTest::addColumn<QString>("storedAfter");
 
     QTest::newRow("clear with six digits")
-        << "clear" << "123456" << "123456" << "" << "" << false << "Success" << "Clear the password successfully!"
-        << QByteArray::fromHex("59024206313233343536") << "";
+        << "clear"
+        << "123456"
+        << "123456"
+        << ""
+        << "" << false << "Success"
+        << "Clear the password successfully!" << QByteArray::fromHex("59024206313233343536") << "";
     QTest::newRow("clear with three digits, padded, Chinese")
-        << "clear" << "123" << "123" << "" << "" << true << "成功" << "清空密码成功！"
-        << QByteArray::fromHex("59024206313233303030") << "";
+        << "clear"
+        << "123"
+        << "123"
+        << ""
+        << "" << true << "成功"
+        << "清空密码成功！" << QByteArray::fromHex("59024206313233303030") << "";
     QTest::newRow("set six digits over six digits")
-        << "set" << "123456" << "123456" << "654321" << "654321" << false << "Success" << "Set the password successfully!"
-        << QByteArray::fromHex("59034206313233343536363534333231") << "654321";
+        << "set"
+        << "123456"
+        << "123456"
+        << "654321"
+        << "654321" << false << "Success"
+        << "Set the password successfully!" << QByteArray::fromHex("59034206313233343536363534333231")
+        << "654321";
     QTest::newRow("set a first password, Chinese")
-        << "set" << "" << "" << "135790" << "135790" << true << "成功" << "设置密码成功！"
-        << QByteArray::fromHex("59034206303030303030313335373930") << "135790";
+        << "set"
+        << ""
+        << ""
+        << "135790"
+        << "135790" << true << "成功"
+        << "设置密码成功！" << QByteArray::fromHex("59034206303030303030313335373930") << "135790";
     QTest::newRow("set, repetition a prefix of the new password: nothing sent")
-        << "set" << "123456" << "123456" << "654321" << "65432" << false << "Fail" << "The PSW1 not the same as PSW2 !"
-        << QByteArray() << "123456";
+        << "set"
+        << "123456"
+        << "123456"
+        << "654321"
+        << "65432" << false << "Fail"
+        << "The PSW1 not the same as PSW2 !" << QByteArray() << "123456";
     QTest::newRow("set differing repetition, Chinese")
-        << "set" << "123456" << "123456" << "654321" << "654320" << true << "错误" << "两次输入的新密码不一致!"
-        << QByteArray() << "123456";
+        << "set"
+        << "123456"
+        << "123456"
+        << "654321"
+        << "654320" << true << "错误"
+        << "两次输入的新密码不一致!" << QByteArray() << "123456";
 }
 
 void TestOperations::passwordChanges()
@@ -716,14 +756,14 @@ void TestOperations::passwordChanges()
     QCOMPARE(closer.boxes[0].title, title);
     QCOMPARE(closer.boxes[0].text, text);
     QCOMPARE(sim->password(), storedAfter);
-    QCOMPARE(formState(), before);  // the typed passwords stay
+    QCOMPARE(formState(), before); // the typed passwords stay
     verifyControlsEnabled();
     if (request.isEmpty()) {
         QVERIFY(sim->receivedBytes().isEmpty());
         QCOMPARE(watch.changes, QStringList());
     } else {
         QCOMPARE(sim->requests(), QList<QByteArray>{request});
-        QCOMPARE(progressAtBox, 0);  // 100 only once the box is closed
+        QCOMPARE(progressAtBox, 0); // 100 only once the box is closed
         QCOMPARE(child<QProgressBar>("progressBar")->value(), 100);
     }
 }
@@ -735,7 +775,7 @@ void traceCatcher(QtMsgType, const QMessageLogContext &, const QString &message)
     if (tracedLines)
         tracedLines->append(message);
 }
-}
+} // namespace
 
 void TestOperations::passwordsNeverTraced()
 {
@@ -768,7 +808,7 @@ void TestOperations::passwordsNeverTraced()
 void TestOperations::closeDuringWaitCutsItShort_data()
 {
     QTest::addColumn<QString>("operation");
-    QTest::addColumn<char>("awaited");  // the first byte of the request left unanswered
+    QTest::addColumn<char>("awaited"); // the first byte of the request left unanswered
     QTest::newRow("read, password unanswered") << "read" << char(0x59);
     QTest::newRow("read, record unanswered") << "read" << char(0x51);
     QTest::newRow("write, frame unanswered") << "write" << char(0x55);
@@ -779,26 +819,27 @@ void TestOperations::closeDuringWaitCutsItShort()
 {
     QFETCH(QString, operation);
     QFETCH(char, awaited);
-    child<QCheckBox>("checkBox")->setChecked(true);  // a write would advance the MMSI
+    child<QCheckBox>("checkBox")->setChecked(true); // a write would advance the MMSI
     const QStringList before = formState();
     SimulatedLocator *locator = sim.get();
     MainWindow *shown = window.get();
     // The user closes the window while the locator keeps silent.
-    connect(locator, &SimulatedLocator::requestReceived, locator, [locator, shown, awaited](const QByteArray &request) {
-        if (request.at(0) != awaited)
-            return;
-        SimFaults silent;
-        silent.silent = true;
-        locator->setFaults(silent);
-        shown->close();
-    });
+    connect(locator, &SimulatedLocator::requestReceived, locator,
+            [locator, shown, awaited](const QByteArray &request) {
+                if (request.at(0) != awaited)
+                    return;
+                SimFaults silent;
+                silent.silent = true;
+                locator->setFaults(silent);
+                shown->close();
+            });
     MessageBoxCloser closer;
     press(operation);
 
     QCOMPARE(closer.boxes.size(), 0);
-    QCOMPARE(sim->requests().last().at(0), awaited);  // nothing sent after it ...
-    QCOMPARE(sim->requests().count(sim->requests().last()), 1);  // ... not even a re-send
-    QVERIFY(window->isVisible());  // the close comes once the operation has returned
+    QCOMPARE(sim->requests().last().at(0), awaited);            // nothing sent after it ...
+    QCOMPARE(sim->requests().count(sim->requests().last()), 1); // ... not even a re-send
+    QVERIFY(window->isVisible()); // the close comes once the operation has returned
     QTRY_VERIFY(!window->isVisible());
     QCOMPARE(formState(), before);
     verifyControlsEnabled();
@@ -815,7 +856,7 @@ void TestOperations::closeWhileSuccessBoxIsOpen()
     QCOMPARE(closer.boxes.size(), 1);
     QCOMPARE(closer.boxes[0].text, QStringLiteral("Read the data successfully!"));
     QTRY_VERIFY(!window->isVisible());
-    QCOMPARE(formState(), before);  // a closing window is not filled
+    QCOMPARE(formState(), before); // a closing window is not filled
     QVERIFY(portIsFree(sim->devicePath()));
 }
 
@@ -823,8 +864,10 @@ void TestOperations::programEndsOnceExchangeStops_data()
 {
     QTest::addColumn<QString>("mode");
     QTest::addColumn<QString>("requests");
-    QTest::newRow("window closed") << "close" << "requests: 1";   // not even a re-send
-    QTest::newRow("quit event posted") << "quitEvent" << "requests: 1";
+    QTest::newRow("window closed") << "close"
+                                   << "requests: 1"; // not even a re-send
+    QTest::newRow("quit event posted") << "quitEvent"
+                                       << "requests: 1";
     QTest::newRow("QCoreApplication::quit()") << "quit" << QString();
 }
 

@@ -20,10 +20,10 @@ QByteArray with(QByteArray base, int at, const char *hex)
     return base;
 }
 
-const QVector<RecordField> everyField = {
-    RecordField::TxTimer, RecordField::Mmsi, RecordField::Name, RecordField::VendorMode,
-    RecordField::VendorNum, RecordField::VendorId, RecordField::ShipAndCargo, RecordField::CallSign,
-    RecordField::DimA, RecordField::DimB, RecordField::DimC, RecordField::DimD};
+const QVector<RecordField> everyField
+    = {RecordField::TxTimer,   RecordField::Mmsi,     RecordField::Name,         RecordField::VendorMode,
+       RecordField::VendorNum, RecordField::VendorId, RecordField::ShipAndCargo, RecordField::CallSign,
+       RecordField::DimA,      RecordField::DimB,     RecordField::DimC,         RecordField::DimD};
 
 // A record whose every field differs in every bit it can from `zero`.
 ConfigRecord fullRecord()
@@ -119,25 +119,25 @@ void TestBits::patchTouchesOnlyTheGivenBits_data()
 
     ConfigRecord r;
     r.mmsi = 412000001;
-    QTest::newRow("mmsi into an erased unit") << erased() << RecordField::Mmsi << r
-                                              << with(erased(), 1, "019f8e18");
+    QTest::newRow("mmsi into an erased unit")
+        << erased() << RecordField::Mmsi << r << with(erased(), 1, "019f8e18");
     r = ConfigRecord();
     r.vendorMode = 0;
     QTest::newRow("vendorMode keeps vendorNum in the byte it shares")
         << erased() << RecordField::VendorMode << r << with(erased(), 27, "0F");
     r.vendorNum = 87;
-    QTest::newRow("vendorNum keeps vendorMode") << erased() << RecordField::VendorNum << r
-                                                << with(erased(), 25, "5700F0");
+    QTest::newRow("vendorNum keeps vendorMode")
+        << erased() << RecordField::VendorNum << r << with(erased(), 25, "5700F0");
     r = ConfigRecord();
     r.vendorId = QStringLiteral("ABC");
-    QTest::newRow("vendorId keeps the unused top bits") << erased() << RecordField::VendorId << r
-                                                        << with(erased(), 28, "8310FC");
+    QTest::newRow("vendorId keeps the unused top bits")
+        << erased() << RecordField::VendorId << r << with(erased(), 28, "8310FC");
     r.callSign = QString();
-    QTest::newRow("callSign keeps the unused top bits") << erased() << RecordField::CallSign << r
-                                                        << with(erased(), 32, "2008822008FE");
+    QTest::newRow("callSign keeps the unused top bits")
+        << erased() << RecordField::CallSign << r << with(erased(), 32, "2008822008FE");
     r.dimB = 0;
-    QTest::newRow("dimB keeps A, C, D and the unused bits") << erased() << RecordField::DimB << r
-                                                            << with(erased(), 38, "FFE00FFF");
+    QTest::newRow("dimB keeps A, C, D and the unused bits")
+        << erased() << RecordField::DimB << r << with(erased(), 38, "FFE00FFF");
     r.name = QStringLiteral("A");
     QTest::newRow("name is all its bytes") << erased() << RecordField::Name << r
                                            << with(erased(), 5, "4120202020202020202020202020202020202020");

@@ -1,7 +1,7 @@
 // Which records checkRecord lets through: every numeric field at the edges
 // of its bit field, every text field with a character outside its set.
-#include "RecordCheck.h"
 #include "ExampleRecord.h"
+#include "RecordCheck.h"
 
 #include <QtTest>
 
@@ -114,7 +114,8 @@ void TestCheck::text_data()
     QTest::newRow("name with a small letter") << RecordField::Name << "NET a" << false;
     QTest::newRow("name with a grave accent (0x60)") << RecordField::Name << "NET`" << false;
     QTest::newRow("name with a control character (0x1F)") << RecordField::Name << "NET\x1F" << false;
-    QTest::newRow("name with a character above 0xFF") << RecordField::Name << QString::fromUtf8("NET\u4E2D") << false;
+    QTest::newRow("name with a character above 0xFF")
+        << RecordField::Name << QString::fromUtf8("NET\u4E2D") << false;
     QTest::newRow("vendorId empty") << RecordField::VendorId << "" << true;
     QTest::newRow("vendorId AZ") << RecordField::VendorId << "AZ" << true;
     QTest::newRow("vendorId of 4") << RecordField::VendorId << "ABCD" << false;
@@ -212,7 +213,8 @@ void TestCheck::setFieldValueNeverWraps_data()
     QTest::newRow("mmsi in range") << RecordField::Mmsi << qint64(412000001) << qint64(412000001);
     QTest::newRow("mmsi 2^32 is kept above the range, not 0")
         << RecordField::Mmsi << (qint64(1) << 32) << qint64(0xFFFFFFFF);
-    QTest::newRow("negative mmsi is kept above the range, not 0") << RecordField::Mmsi << qint64(-1) << qint64(0xFFFFFFFF);
+    QTest::newRow("negative mmsi is kept above the range, not 0")
+        << RecordField::Mmsi << qint64(-1) << qint64(0xFFFFFFFF);
     QTest::newRow("dimA 2^31 is kept above the range")
         << RecordField::DimA << (qint64(1) << 31) << qint64(std::numeric_limits<int>::max());
     QTest::newRow("dimA -2^40 is kept below the range")

@@ -31,11 +31,16 @@ void TestCommands::encodePassword_data()
     QTest::addColumn<QString>("password");
     QTest::addColumn<QString>("field");
 
-    QTest::newRow("six digits travel as their ASCII codes in typed order") << "123456" << "313233343536";
-    QTest::newRow("three digits are followed by zero digits") << "907" << "393037303030";
-    QTest::newRow("empty password is six zero digits") << "" << "303030303030";
-    QTest::newRow("non-digit positions count as zero") << "1a3 5-" << "313033303530";
-    QTest::newRow("digits beyond the sixth are not sent") << "12345678" << "313233343536";
+    QTest::newRow("six digits travel as their ASCII codes in typed order") << "123456"
+                                                                           << "313233343536";
+    QTest::newRow("three digits are followed by zero digits") << "907"
+                                                              << "393037303030";
+    QTest::newRow("empty password is six zero digits") << ""
+                                                       << "303030303030";
+    QTest::newRow("non-digit positions count as zero") << "1a3 5-"
+                                                       << "313033303530";
+    QTest::newRow("digits beyond the sixth are not sent") << "12345678"
+                                                          << "313233343536";
     QTest::newRow("full-width digits are not ASCII digits") << QString::fromUtf8("１２3") << "303033303030";
 }
 
@@ -79,10 +84,14 @@ void TestCommands::passwordStatus_data()
     QTest::newRow("95 .. 20 is accepted") << "950120" << PasswordStatus::kAccepted;
     QTest::newRow("95 .. 21 is wrong, whatever lies between") << "95FFAA0021" << PasswordStatus::kWrong;
     QTest::newRow("two-byte reply") << "9520" << PasswordStatus::kAccepted;
-    QTest::newRow("other last byte is neither") << "9522" << "22";
-    QTest::newRow("lower-case digits are read as upper case") << "95ab" << "AB";
-    QTest::newRow("empty reply gives empty status") << "" << "";
-    QTest::newRow("single digit") << "9" << "9";
+    QTest::newRow("other last byte is neither") << "9522"
+                                                << "22";
+    QTest::newRow("lower-case digits are read as upper case") << "95ab"
+                                                              << "AB";
+    QTest::newRow("empty reply gives empty status") << ""
+                                                    << "";
+    QTest::newRow("single digit") << "9"
+                                  << "9";
 }
 
 void TestCommands::passwordStatus()
@@ -145,16 +154,21 @@ void TestCommands::redactCommand_data()
     QTest::newRow("clear") << clearPasswordCommand("654321") << "59024206************";
     QTest::newRow("set: both password fields")
         << setPasswordCommand("123456", "654321") << "59034206************************";
-    QTest::newRow("lower-case hex in the password field")
-        << "590342063132333435363132333435ab" << "59034206************************";
-    QTest::newRow("spaced hex keeps its spaces")
-        << "59 01 42 06 31 32 33 34 35 36" << "59 01 42 06 ** ** ** ** ** **";
-    QTest::newRow("anything after the request code is masked") << "59014206x1y2 z" << "59014206**** *";
+    QTest::newRow("lower-case hex in the password field") << "590342063132333435363132333435ab"
+                                                          << "59034206************************";
+    QTest::newRow("spaced hex keeps its spaces") << "59 01 42 06 31 32 33 34 35 36"
+                                                 << "59 01 42 06 ** ** ** ** ** **";
+    QTest::newRow("anything after the request code is masked") << "59014206x1y2 z"
+                                                               << "59014206**** *";
     QTest::newRow("read command unchanged") << readCommand() << "5140";
-    QTest::newRow("other 59 request unchanged") << "59044206313233343536" << "59044206313233343536";
-    QTest::newRow("different third byte unchanged") << "59014306313233343536" << "59014306313233343536";
-    QTest::newRow("request code alone") << "59014206" << "59014206";
-    QTest::newRow("empty") << "" << "";
+    QTest::newRow("other 59 request unchanged") << "59044206313233343536"
+                                                << "59044206313233343536";
+    QTest::newRow("different third byte unchanged") << "59014306313233343536"
+                                                    << "59014306313233343536";
+    QTest::newRow("request code alone") << "59014206"
+                                        << "59014206";
+    QTest::newRow("empty") << ""
+                           << "";
 }
 
 void TestCommands::redactCommand()

@@ -80,12 +80,17 @@ void TestFields::packSixBit_data()
     QTest::addColumn<QByteArray>("text");
     QTest::addColumn<QByteArray>("packed");
 
-    QTest::newRow("three characters and terminator fill one group") << QByteArray("ABC") << QByteArray::fromHex("0420C0");
-    QTest::newRow("seven characters and terminator fill two groups") << QByteArray("BO12345") << QByteArray::fromHex("08FC72CF4D40");
+    QTest::newRow("three characters and terminator fill one group")
+        << QByteArray("ABC") << QByteArray::fromHex("0420C0");
+    QTest::newRow("seven characters and terminator fill two groups")
+        << QByteArray("BO12345") << QByteArray::fromHex("08FC72CF4D40");
     QTest::newRow("value 63 sets every bit it owns") << QByteArray("???") << QByteArray::fromHex("FFFFC0");
-    QTest::newRow("empty text is the terminator in a zero group") << QByteArray("") << QByteArray::fromHex("000000");
-    QTest::newRow("a short last group is completed with zeros") << QByteArray("ABCD") << QByteArray::fromHex("0420C4000000");
-    QTest::newRow("codes above 0x7F keep their low six bits") << QByteArray("\xC1\xC2\xC3") << QByteArray::fromHex("0420C0");
+    QTest::newRow("empty text is the terminator in a zero group")
+        << QByteArray("") << QByteArray::fromHex("000000");
+    QTest::newRow("a short last group is completed with zeros")
+        << QByteArray("ABCD") << QByteArray::fromHex("0420C4000000");
+    QTest::newRow("codes above 0x7F keep their low six bits")
+        << QByteArray("\xC1\xC2\xC3") << QByteArray::fromHex("0420C0");
 }
 
 void TestFields::packSixBit()
@@ -105,8 +110,10 @@ void TestFields::mmsi_data()
     QTest::addColumn<quint32>("readBack");
 
     QTest::newRow("little-endian") << true << 412345678u << QByteArray::fromHex("4EE59318") << 412345678u;
-    QTest::newRow("largest the form admits") << true << 999999999u << QByteArray::fromHex("FFC99A3B") << 999999999u;
-    QTest::newRow("largest signed 32-bit value reads") << true << 2147483647u << QByteArray::fromHex("FFFFFF7F") << 2147483647u;
+    QTest::newRow("largest the form admits")
+        << true << 999999999u << QByteArray::fromHex("FFC99A3B") << 999999999u;
+    QTest::newRow("largest signed 32-bit value reads")
+        << true << 2147483647u << QByteArray::fromHex("FFFFFF7F") << 2147483647u;
     QTest::newRow("2^31 reads as 0") << false << 0u << QByteArray::fromHex("00000080") << 0u;
     QTest::newRow("all ones reads as 0") << false << 0u << QByteArray::fromHex("FFFFFFFF") << 0u;
 }
@@ -133,19 +140,25 @@ void TestFields::name_data()
     QTest::addColumn<QString>("readBack");
 
     const QByteArray spaces(20, ' ');
-    QTest::newRow("one character, nineteen spaces") << true << "A" << QByteArray("A").append(spaces.left(19)) << "A";
+    QTest::newRow("one character, nineteen spaces")
+        << true << "A" << QByteArray("A").append(spaces.left(19)) << "A";
     QTest::newRow("twenty characters, no padding")
         << true << "NET 01 ?_@[]^!#%&*+Z" << QByteArray("NET 01 ?_@[]^!#%&*+Z") << "NET 01 ?_@[]^!#%&*+Z";
     QTest::newRow("empty name is twenty spaces") << true << "" << spaces << "";
-    QTest::newRow("only trailing spaces are trimmed") << true << "  A B " << QByteArray("  A B").append(spaces.left(15)) << "  A B";
+    QTest::newRow("only trailing spaces are trimmed")
+        << true << "  A B " << QByteArray("  A B").append(spaces.left(15)) << "  A B";
     QTest::newRow("text beyond twenty characters is not sent")
         << true << "ABCDEFGHIJKLMNOPQRSTUV" << QByteArray("ABCDEFGHIJKLMNOPQRST") << "ABCDEFGHIJKLMNOPQRST";
     QTest::newRow("a character above 0xFF travels as 0x00")
-        << true << QString::fromUtf8("A\u4E2DB") << QByteArray("A\0B", 3).append(spaces.left(17)) << QString::fromLatin1("A\0B", 3);
+        << true << QString::fromUtf8("A\u4E2DB") << QByteArray("A\0B", 3).append(spaces.left(17))
+        << QString::fromLatin1("A\0B", 3);
     QTest::newRow("trailing zero bytes are kept on read")
         << false << "" << QByteArray("AB\0\0", 4).append(spaces.left(16)) << QString::fromLatin1("AB\0\0", 4);
-    QTest::newRow("bytes above 0x7F read as Latin-1")
-        << false << "" << QByteArray("\xC5" "B").append(spaces.left(18)) << QString::fromUtf8("\u00C5B");
+    QTest::newRow("bytes above 0x7F read as Latin-1") << false << ""
+                                                      << QByteArray("\xC5"
+                                                                    "B")
+                                                             .append(spaces.left(18))
+                                                      << QString::fromUtf8("\u00C5B");
 }
 
 void TestFields::name()
@@ -171,9 +184,11 @@ void TestFields::vendorWord_data()
     QTest::addColumn<int>("readMode");
     QTest::addColumn<quint32>("readNum");
 
-    QTest::newRow("both at maximum") << true << 15 << 1048575u << QByteArray::fromHex("FFFFFF") << 15 << 1048575u;
+    QTest::newRow("both at maximum") << true << 15 << 1048575u << QByteArray::fromHex("FFFFFF") << 15
+                                     << 1048575u;
     QTest::newRow("battery 100 percent") << true << 0 << 100u << QByteArray::fromHex("640000") << 0 << 100u;
-    QTest::newRow("model code in the top four bits") << true << 1 << 0u << QByteArray::fromHex("000010") << 1 << 0u;
+    QTest::newRow("model code in the top four bits")
+        << true << 1 << 0u << QByteArray::fromHex("000010") << 1 << 0u;
     QTest::newRow("number too large stays out of the model code")
         << true << 3 << 1048576u << QByteArray::fromHex("000030") << 3 << 0u;
     QTest::newRow("model code too large stays in its four bits")
@@ -207,11 +222,13 @@ void TestFields::vendorId_data()
     QTest::addColumn<QString>("readBack");
 
     QTest::newRow("ABC") << true << "ABC" << QByteArray::fromHex("831000") << "ABC";
-    QTest::newRow("AB: the padding space is dropped on read") << true << "AB" << QByteArray::fromHex("A01000") << "AB";
+    QTest::newRow("AB: the padding space is dropped on read")
+        << true << "AB" << QByteArray::fromHex("A01000") << "AB";
     QTest::newRow("Z") << true << "Z" << QByteArray::fromHex("20A801") << "Z";
     QTest::newRow("ZZZ") << true << "ZZZ" << QByteArray::fromHex("9AA601") << "ZZZ";
     QTest::newRow("empty is three spaces") << true << "" << QByteArray::fromHex("200802") << "";
-    QTest::newRow("only the first three characters are sent") << true << "ABCD" << QByteArray::fromHex("831000") << "ABC";
+    QTest::newRow("only the first three characters are sent")
+        << true << "ABCD" << QByteArray::fromHex("831000") << "ABC";
     QTest::newRow("value 49 reads as q") << false << "" << QByteArray::fromHex("310802") << "q";
     QTest::newRow("bits 18-23 are ignored") << false << "" << QByteArray::fromHex("B110FC") << "ABq";
     QTest::newRow("zero word reads as @@@") << false << "" << QByteArray::fromHex("000000") << "@@@";
@@ -239,7 +256,8 @@ void TestFields::callSign_data()
     QTest::addColumn<QString>("readBack");
 
     QTest::newRow("BO12345") << true << "BO12345" << QByteArray::fromHex("353DCBF12300") << "BO12345";
-    QTest::newRow("AB: padding spaces dropped on read") << true << "AB" << QByteArray::fromHex("200882A01000") << "AB";
+    QTest::newRow("AB: padding spaces dropped on read")
+        << true << "AB" << QByteArray::fromHex("200882A01000") << "AB";
     QTest::newRow("A1") << true << "A1" << QByteArray::fromHex("200882601C00") << "A1";
     QTest::newRow("ZZZZZZZ") << true << "ZZZZZZZ" << QByteArray::fromHex("9AA6699AA601") << "ZZZZZZZ";
     QTest::newRow("9999999") << true << "9999999" << QByteArray::fromHex("799EE7799E03") << "9999999";
@@ -270,14 +288,21 @@ void TestFields::dimensions_data()
     QTest::addColumn<QByteArray>("bytes");
     QTest::addColumn<QVector<int>>("readBack");
 
-    QTest::newRow("big-endian") << true << QVector<int>{5, 10, 2, 3} << QByteArray::fromHex("00A0A083") << QVector<int>{5, 10, 2, 3};
-    QTest::newRow("all at maximum") << true << QVector<int>{511, 511, 63, 63} << QByteArray::fromHex("3FFFFFFF") << QVector<int>{511, 511, 63, 63};
-    QTest::newRow("all zero") << true << QVector<int>{0, 0, 0, 0} << QByteArray::fromHex("00000000") << QVector<int>{0, 0, 0, 0};
-    QTest::newRow("only dimA") << true << QVector<int>{511, 0, 0, 0} << QByteArray::fromHex("3FE00000") << QVector<int>{511, 0, 0, 0};
-    QTest::newRow("only dimC") << true << QVector<int>{0, 0, 63, 0} << QByteArray::fromHex("00000FC0") << QVector<int>{0, 0, 63, 0};
+    QTest::newRow("big-endian") << true << QVector<int>{5, 10, 2, 3} << QByteArray::fromHex("00A0A083")
+                                << QVector<int>{5, 10, 2, 3};
+    QTest::newRow("all at maximum") << true << QVector<int>{511, 511, 63, 63}
+                                    << QByteArray::fromHex("3FFFFFFF") << QVector<int>{511, 511, 63, 63};
+    QTest::newRow("all zero") << true << QVector<int>{0, 0, 0, 0} << QByteArray::fromHex("00000000")
+                              << QVector<int>{0, 0, 0, 0};
+    QTest::newRow("only dimA") << true << QVector<int>{511, 0, 0, 0} << QByteArray::fromHex("3FE00000")
+                               << QVector<int>{511, 0, 0, 0};
+    QTest::newRow("only dimC") << true << QVector<int>{0, 0, 63, 0} << QByteArray::fromHex("00000FC0")
+                               << QVector<int>{0, 0, 63, 0};
     QTest::newRow("values too large stay in their own bits")
-        << true << QVector<int>{512, 512, 64, 64} << QByteArray::fromHex("00000000") << QVector<int>{0, 0, 0, 0};
-    QTest::newRow("bits 30-31 are ignored") << false << QVector<int>{} << QByteArray::fromHex("FFFFFFFF") << QVector<int>{511, 511, 63, 63};
+        << true << QVector<int>{512, 512, 64, 64} << QByteArray::fromHex("00000000")
+        << QVector<int>{0, 0, 0, 0};
+    QTest::newRow("bits 30-31 are ignored")
+        << false << QVector<int>{} << QByteArray::fromHex("FFFFFFFF") << QVector<int>{511, 511, 63, 63};
 }
 
 void TestFields::dimensions()

@@ -11,19 +11,36 @@ Q_DECLARE_METATYPE(ConfigRecord)
 // Readable failure messages for QCOMPARE on records.
 char *toString(const ConfigRecord &r)
 {
-    const QString text = QStringLiteral("{txTimer %1, mmsi %2, name \"%3\", vendorMode %4, vendorNum %5, "
-                                        "vendorId \"%6\", shipAndCargo %7, callSign \"%8\", dims %9,%10,%11,%12}")
-        .arg(r.txTimer).arg(r.mmsi).arg(QString(r.name).replace(QChar(0), QLatin1String("\\0")))
-        .arg(r.vendorMode).arg(r.vendorNum).arg(r.vendorId).arg(r.shipAndCargo).arg(r.callSign)
-        .arg(r.dimA).arg(r.dimB).arg(r.dimC).arg(r.dimD);
+    const QString text
+        = QStringLiteral("{txTimer %1, mmsi %2, name \"%3\", vendorMode %4, vendorNum %5, "
+                         "vendorId \"%6\", shipAndCargo %7, callSign \"%8\", dims %9,%10,%11,%12}")
+              .arg(r.txTimer)
+              .arg(r.mmsi)
+              .arg(QString(r.name).replace(QChar(0), QLatin1String("\\0")))
+              .arg(r.vendorMode)
+              .arg(r.vendorNum)
+              .arg(r.vendorId)
+              .arg(r.shipAndCargo)
+              .arg(r.callSign)
+              .arg(r.dimA)
+              .arg(r.dimB)
+              .arg(r.dimC)
+              .arg(r.dimD);
     return qstrdup(text.toUtf8().constData());
 }
 
 namespace {
 
 // Record bytes 2..43 of the example, as the locator returns them.
-const QString exampleRecordHex = QStringLiteral("06" "4EE59318" "4E4554203031") + QStringLiteral("20").repeated(14)
-    + QStringLiteral("640000" "831000" "1E" "353DCBF12300" "00A0A083");
+const QString exampleRecordHex = QStringLiteral("06"
+                                                "4EE59318"
+                                                "4E4554203031")
+    + QStringLiteral("20").repeated(14)
+    + QStringLiteral("640000"
+                     "831000"
+                     "1E"
+                     "353DCBF12300"
+                     "00A0A083");
 
 // What a reply of no usable bytes decodes to: every field from zero bytes.
 ConfigRecord zeroRecord()
@@ -77,10 +94,20 @@ void TestFrame::exampleFrame()
     const QString frame = buildConfigFrame(exampleRecord());
     // Fixed parts upper case, record digits lower case.
     QCOMPARE(frame, QStringLiteral("5540") + exampleRecordHex.toLower() + QString(44, QLatin1Char('F')));
-    QCOMPARE(frame, QStringLiteral("5540" "06" "4ee59318" "4e4554203031"
-                                   "20202020202020" "20202020202020"
-                                   "640000" "831000" "1e" "353dcbf12300" "00a0a083"
-                                   "FFFFFFFFFFFFFFFFFFFFFF" "FFFFFFFFFFFFFFFFFFFFFF"));
+    QCOMPARE(frame,
+             QStringLiteral("5540"
+                            "06"
+                            "4ee59318"
+                            "4e4554203031"
+                            "20202020202020"
+                            "20202020202020"
+                            "640000"
+                            "831000"
+                            "1e"
+                            "353dcbf12300"
+                            "00a0a083"
+                            "FFFFFFFFFFFFFFFFFFFFFF"
+                            "FFFFFFFFFFFFFFFFFFFFFF"));
     QCOMPARE(recordBytes(exampleRecord()), QByteArray::fromHex(exampleRecordHex.toLatin1()));
 }
 
@@ -157,15 +184,24 @@ void TestFrame::outOfRangeStaysInItsField()
     // Whatever became of the bad value, every other field reads back intact.
     const ConfigRecord read = parseReadReply("2540" + frame.mid(4, 84));
     ConfigRecord expected = exampleRecord();
-    if (field == "txTimer") expected.txTimer = read.txTimer;
-    if (field == "shipAndCargo") expected.shipAndCargo = read.shipAndCargo;
-    if (field == "vendorMode") expected.vendorMode = read.vendorMode;
-    if (field == "vendorNum") expected.vendorNum = read.vendorNum;
-    if (field == "dimA") expected.dimA = read.dimA;
-    if (field == "dimD") expected.dimD = read.dimD;
-    if (field == "name") expected.name = read.name;
-    if (field == "vendorId") expected.vendorId = read.vendorId;
-    if (field == "callSign") expected.callSign = read.callSign;
+    if (field == "txTimer")
+        expected.txTimer = read.txTimer;
+    if (field == "shipAndCargo")
+        expected.shipAndCargo = read.shipAndCargo;
+    if (field == "vendorMode")
+        expected.vendorMode = read.vendorMode;
+    if (field == "vendorNum")
+        expected.vendorNum = read.vendorNum;
+    if (field == "dimA")
+        expected.dimA = read.dimA;
+    if (field == "dimD")
+        expected.dimD = read.dimD;
+    if (field == "name")
+        expected.name = read.name;
+    if (field == "vendorId")
+        expected.vendorId = read.vendorId;
+    if (field == "callSign")
+        expected.callSign = read.callSign;
     QCOMPARE(read, expected);
 }
 
@@ -244,7 +280,8 @@ void TestFrame::recordFromBytes_data()
 
     const QByteArray example = QByteArray::fromHex(exampleRecordHex.toLatin1());
     QTest::newRow("the example's 42 bytes") << example << exampleRecord();
-    QTest::newRow("bytes after the record change nothing") << example + QByteArray(8, char(0xFF)) << exampleRecord();
+    QTest::newRow("bytes after the record change nothing")
+        << example + QByteArray(8, char(0xFF)) << exampleRecord();
     QTest::newRow("no bytes decode as zeros") << QByteArray() << zeroRecord();
     QTest::newRow("42 zero bytes decode as zeros") << QByteArray(42, '\0') << zeroRecord();
 

@@ -64,17 +64,16 @@ void TestPortOpen::advice_data()
     QTest::addColumn<QStringList>("said");
     QTest::addColumn<QStringList>("notSaid");
 
-    QTest::newRow("permission on Linux") << PortOpenReason::PermissionDenied << true
-                                         << QStringList{"dialout", "log out", "brltty", "uucp"}
-                                         << QStringList{"Close the program"};
-    QTest::newRow("permission elsewhere") << PortOpenReason::PermissionDenied << false
-                                          << QStringList{"administrator"}
-                                          << QStringList{"dialout", "brltty", "uucp"};
+    QTest::newRow("permission on Linux")
+        << PortOpenReason::PermissionDenied << true << QStringList{"dialout", "log out", "brltty", "uucp"}
+        << QStringList{"Close the program"};
+    QTest::newRow("permission elsewhere")
+        << PortOpenReason::PermissionDenied << false << QStringList{"administrator"}
+        << QStringList{"dialout", "brltty", "uucp"};
     QTest::newRow("held") << PortOpenReason::HeldByAnother << true
-                          << QStringList{"Close the program that holds the port"}
-                          << QStringList{"dialout"};
-    QTest::newRow("no such device") << PortOpenReason::NoSuchDevice << false
-                                    << QStringList{"plugged in"} << QStringList{"dialout"};
+                          << QStringList{"Close the program that holds the port"} << QStringList{"dialout"};
+    QTest::newRow("no such device") << PortOpenReason::NoSuchDevice << false << QStringList{"plugged in"}
+                                    << QStringList{"dialout"};
 }
 
 void TestPortOpen::advice()

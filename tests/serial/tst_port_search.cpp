@@ -6,8 +6,8 @@
 #include "PortSearch.h"
 
 #include <QElapsedTimer>
-#include <QSignalSpy>
 #include <QLoggingCategory>
+#include <QSignalSpy>
 #include <QtTest>
 
 namespace {
@@ -37,7 +37,7 @@ QString readReply(const QString &code)
     SimulatedLocator fresh;
     return code + QStringLiteral("40") + hexOf(fresh.storedRecordBytes());
 }
-}
+} // namespace
 
 class TestPortSearch : public QObject
 {
@@ -65,9 +65,8 @@ void TestPortSearch::scanReportsPortsInOrder_data()
         << QStringList{"[Serial info]:串口检测中...", "[Serial info]:找到可用串口：ttyUSB1",
                        "[Serial info]:找到可用串口：/dev/pts/7", "[Serial info]:串口检测完毕！"}
         << QStringList{};
-    QTest::newRow("no port")
-        << QStringList{} << QStringList{"[Serial info]:串口检测中..."}
-        << QStringList{"[Serial info]:找不到可用的串口，请检查好串口连接！！！\n"};
+    QTest::newRow("no port") << QStringList{} << QStringList{"[Serial info]:串口检测中..."}
+                             << QStringList{"[Serial info]:找不到可用的串口，请检查好串口连接！！！\n"};
 }
 
 void TestPortSearch::scanReportsPortsInOrder()
@@ -102,24 +101,24 @@ void TestPortSearch::findsFirstMatchingPort_data()
     QTest::addColumn<QList<int>>("requestsPerPort");
 
     QTest::newRow("only the second port holds the locator")
-        << QStringList{"silent", "good"} << kVerifyCleared << "95" << "950120"
-        << QList<int>{3, 1};
+        << QStringList{"silent", "good"} << kVerifyCleared << "95"
+        << "950120" << QList<int>{3, 1};
     QTest::newRow("the first matching port wins, the next is not asked")
         << QStringList{"good", "good"} << kRead << "25" << readReply("25") << QList<int>{1, 0};
-    QTest::newRow("the answer to the re-send is found")
-        << QStringList{"late"} << kVerifyCleared << "95" << "950120" << QList<int>{2};
-    QTest::newRow("a wrong first byte gives FALSE")
-        << QStringList{"wrong"} << kVerifyCleared << "95" << "FALSE" << QList<int>{1};
+    QTest::newRow("the answer to the re-send is found") << QStringList{"late"} << kVerifyCleared << "95"
+                                                        << "950120" << QList<int>{2};
+    QTest::newRow("a wrong first byte gives FALSE") << QStringList{"wrong"} << kVerifyCleared << "95"
+                                                    << "FALSE" << QList<int>{1};
     QTest::newRow("a wrong first byte is passed over for a later port")
-        << QStringList{"wrong", "good"} << kVerifyCleared << "95" << "950120"
-        << QList<int>{1, 1};
+        << QStringList{"wrong", "good"} << kVerifyCleared << "95"
+        << "950120" << QList<int>{1, 1};
     QTest::newRow("the prefix matches upper-case hex whole")
         << QStringList{"wrong"} << kRead << "A5" << readReply("A5") << QList<int>{1};
-    QTest::newRow("a lower-case prefix never matches")
-        << QStringList{"wrong"} << kRead << "a5" << "FALSE" << QList<int>{1};
+    QTest::newRow("a lower-case prefix never matches") << QStringList{"wrong"} << kRead << "a5"
+                                                       << "FALSE" << QList<int>{1};
     QTest::newRow("a port that is not there costs nothing")
-        << QStringList{"missing", "good"} << kVerifyCleared << "95" << "950120"
-        << QList<int>{0, 1};
+        << QStringList{"missing", "good"} << kVerifyCleared << "95"
+        << "950120" << QList<int>{0, 1};
 }
 
 void TestPortSearch::findsFirstMatchingPort()
@@ -181,8 +180,7 @@ void TestPortSearch::heldPortIsSkippedWithoutDelay()
     Serial channel;
     QElapsedTimer clock;
     clock.start();
-    QCOMPARE(queryDevice(channel, kVerifyCleared, 3, QStringLiteral("95")),
-             QStringLiteral("950120"));
+    QCOMPARE(queryDevice(channel, kVerifyCleared, 3, QStringLiteral("95")), QStringLiteral("950120"));
     // A silent port would cost three seconds; a held one costs nothing.
     QVERIFY2(clock.elapsed() < 1000, qPrintable(QString::number(clock.elapsed())));
     QVERIFY(held->receivedBytes().isEmpty());
@@ -249,10 +247,10 @@ void TestPortSearch::tracesNeverShowPassword()
     capturedLog.clear();
     QLoggingCategory::setFilterRules(QStringLiteral("locator.serial.debug=true"));
     const QtMessageHandler previous = qInstallMessageHandler(captureMessages);
-    const QString verify = queryDevice(channel, QStringLiteral("59014206313233343536"), 3,
-                                       QStringLiteral("95"));
-    const QString set = queryDevice(channel, QStringLiteral("59034206 313233343536 393837363534"),
-                                    3, QStringLiteral("95"));
+    const QString verify
+        = queryDevice(channel, QStringLiteral("59014206313233343536"), 3, QStringLiteral("95"));
+    const QString set
+        = queryDevice(channel, QStringLiteral("59034206 313233343536 393837363534"), 3, QStringLiteral("95"));
     qInstallMessageHandler(previous);
     QLoggingCategory::setFilterRules(QString());
 

@@ -51,7 +51,7 @@ private:
     QString m_path;
     QTimer m_timer;
 };
-}
+} // namespace
 
 class TestSerialChannel : public QObject
 {
@@ -79,12 +79,12 @@ void TestSerialChannel::sendHexDropsSpacesAndKeepsCommand_data()
     QTest::addColumn<QString>("lastCommand");
     QTest::addColumn<QByteArray>("wire");
 
-    QTest::newRow("spaces removed, two bytes sent")
-        << "AB CD" << "ABCD" << QByteArray::fromHex("ABCD");
-    QTest::newRow("lower case and scattered spaces")
-        << " 51 4 0 " << "5140" << QByteArray::fromHex("5140");
-    QTest::newRow("mixed case digits")
-        << "55 40 aB" << "5540aB" << QByteArray::fromHex("5540AB");
+    QTest::newRow("spaces removed, two bytes sent") << "AB CD"
+                                                    << "ABCD" << QByteArray::fromHex("ABCD");
+    QTest::newRow("lower case and scattered spaces") << " 51 4 0 "
+                                                     << "5140" << QByteArray::fromHex("5140");
+    QTest::newRow("mixed case digits") << "55 40 aB"
+                                       << "5540aB" << QByteArray::fromHex("5540AB");
 }
 
 void TestSerialChannel::sendHexDropsSpacesAndKeepsCommand()
@@ -183,8 +183,7 @@ void TestSerialChannel::retriesOnlyWhileSilent_data()
 
     QTest::newRow("silent, 1 attempt: sent once") << silent << 1 << QString() << 1;
     QTest::newRow("silent, 3 attempts: sent three times") << silent << 3 << QString() << 3;
-    QTest::newRow("answers the re-send: that answer, two sends")
-        << firstIgnored << 3 << "950120" << 2;
+    QTest::newRow("answers the re-send: that answer, two sends") << firstIgnored << 3 << "950120" << 2;
     QTest::newRow("answers at once: no re-send") << answering << 3 << "950120" << 1;
     QTest::newRow("a wrong answer is an answer: no re-send") << wrong << 3 << "150120" << 1;
     QTest::newRow("zero attempts behaves as one") << silent << 0 << QString() << 1;
@@ -332,8 +331,7 @@ void TestSerialChannel::heldPortFailsAtOnce()
     QVERIFY(clock.elapsed() < 500);
     QCOMPARE(errors.size(), 1);
     QCOMPARE(errors.at(0).at(0).toString(),
-             QStringLiteral("[Serial info]:串口 ") + locator->devicePath()
-                 + QStringLiteral(":打开失败!!!"));
+             QStringLiteral("[Serial info]:串口 ") + locator->devicePath() + QStringLiteral(":打开失败!!!"));
     QVERIFY(locator->receivedBytes().isEmpty());
 }
 

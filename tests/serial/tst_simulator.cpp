@@ -21,10 +21,7 @@ const QString k123456 = QStringLiteral("313233343536");
 const QString k987654 = QStringLiteral("393837363534");
 const QString kZeros = QStringLiteral("303030303030");
 
-QByteArray bytesOf(const QString &hex)
-{
-    return QByteArray::fromHex(hex.toLatin1());
-}
+QByteArray bytesOf(const QString &hex) { return QByteArray::fromHex(hex.toLatin1()); }
 
 QString frameHex(const QByteArray &record)
 {
@@ -38,7 +35,7 @@ QByteArray sampleRecord()
         record[i] = char(0x10 + i);
     return record;
 }
-}
+} // namespace
 
 class TestSimulator : public QObject
 {
@@ -67,18 +64,15 @@ void TestSimulator::framerCutsRequests_data()
         frameBytes << frame.mid(i, 2);
 
     QTest::newRow("the five requests back to back")
-        << QStringList{kVerify + k123456 + kClear + k123456 + kSet + k123456 + k987654 + "5140"
-                       + frame}
-        << QStringList{kVerify + k123456, kClear + k123456, kSet + k123456 + k987654, "5140",
-                       frame}
+        << QStringList{kVerify + k123456 + kClear + k123456 + kSet + k123456 + k987654 + "5140" + frame}
+        << QStringList{kVerify + k123456, kClear + k123456, kSet + k123456 + k987654, "5140", frame}
         << QString();
     QTest::newRow("a verify request in three pieces")
-        << QStringList{"5901", "4206313233", "343536"} << QStringList{kVerify + k123456}
-        << QString();
+        << QStringList{"5901", "4206313233", "343536"} << QStringList{kVerify + k123456} << QString();
     QTest::newRow("a frame byte by byte") << frameBytes << QStringList{frame} << QString();
     QTest::newRow("noise before and between requests is skipped")
-        << QStringList{"00FF51", "40AA" + kVerify + kZeros + "13"}
-        << QStringList{"5140", kVerify + kZeros} << QString();
+        << QStringList{"00FF51", "40AA" + kVerify + kZeros + "13"} << QStringList{"5140", kVerify + kZeros}
+        << QString();
     QTest::newRow("a start byte followed by a wrong byte is noise")
         << QStringList{"594155025140"} << QStringList{"5140"} << QString();
     QTest::newRow("a password request with a wrong fixed pair is noise")
@@ -86,8 +80,7 @@ void TestSimulator::framerCutsRequests_data()
     QTest::newRow("a request cut short waits for the rest")
         << QStringList{"5140", "5540" + hexOf(sampleRecord())} << QStringList{"5140"}
         << "5540" + hexOf(sampleRecord());
-    QTest::newRow("a lone start byte is held back") << QStringList{"AA59"} << QStringList{}
-                                                    << "59";
+    QTest::newRow("a lone start byte is held back") << QStringList{"AA59"} << QStringList{} << "59";
 }
 
 void TestSimulator::framerCutsRequests()
@@ -117,21 +110,24 @@ void TestSimulator::modelAnswersPasswordRequests_data()
                                             << "123456";
     QTest::newRow("verify, wrong password") << "123456" << kVerify + k987654 << "950121"
                                             << "123456";
-    QTest::newRow("a cleared password accepts six 0x30")
-        << "" << kVerify + kZeros << "950120" << "";
-    QTest::newRow("a cleared password refuses other digits")
-        << "" << kVerify + k123456 << "950121" << "";
-    QTest::newRow("a short password is padded with 0x30")
-        << "12" << kVerify + "313230303030" << "950120" << "120000";
-    QTest::newRow("clear with the right old password") << "123456" << kClear + k123456
-                                                       << "950220" << "";
-    QTest::newRow("clear with a wrong old password keeps it")
-        << "123456" << kClear + k987654 << "950221" << "123456";
-    QTest::newRow("set with the right old password") << "123456" << kSet + k123456 + k987654
-                                                     << "950320" << "987654";
+    QTest::newRow("a cleared password accepts six 0x30") << "" << kVerify + kZeros << "950120"
+                                                         << "";
+    QTest::newRow("a cleared password refuses other digits") << "" << kVerify + k123456 << "950121"
+                                                             << "";
+    QTest::newRow("a short password is padded with 0x30") << "12" << kVerify + "313230303030"
+                                                          << "950120"
+                                                          << "120000";
+    QTest::newRow("clear with the right old password") << "123456" << kClear + k123456 << "950220"
+                                                       << "";
+    QTest::newRow("clear with a wrong old password keeps it") << "123456" << kClear + k987654 << "950221"
+                                                              << "123456";
+    QTest::newRow("set with the right old password") << "123456" << kSet + k123456 + k987654 << "950320"
+                                                     << "987654";
     QTest::newRow("set with a wrong old password keeps it")
-        << "123456" << kSet + k987654 + k987654 << "950321" << "123456";
-    QTest::newRow("set from cleared") << "" << kSet + kZeros + k123456 << "950320" << "123456";
+        << "123456" << kSet + k987654 + k987654 << "950321"
+        << "123456";
+    QTest::newRow("set from cleared") << "" << kSet + kZeros + k123456 << "950320"
+                                      << "123456";
 }
 
 void TestSimulator::modelAnswersPasswordRequests()
@@ -199,16 +195,15 @@ void TestSimulator::contentFaultsShapeReplies_data()
     SimFaults oversize;
     oversize.oversizeBytes = 3;
 
-    QTest::newRow("status byte replaces the password status")
-        << status << kVerify + kZeros << "950122";
-    QTest::newRow("status byte leaves the read reply alone")
-        << status << "5140" << "2540" + zeros42;
-    QTest::newRow("wrong first byte on a password reply") << wrong << kVerify + kZeros
-                                                          << "150120";
-    QTest::newRow("wrong first byte on a read reply") << wrong << "5140" << "A540" + zeros42;
-    QTest::newRow("read reply truncated") << truncated << "5140" << "2540" + zeros42.left(16);
-    QTest::newRow("extra bytes after the reply") << oversize << kVerify + kZeros
-                                                 << "950120EEEEEE";
+    QTest::newRow("status byte replaces the password status") << status << kVerify + kZeros << "950122";
+    QTest::newRow("status byte leaves the read reply alone") << status << "5140"
+                                                             << "2540" + zeros42;
+    QTest::newRow("wrong first byte on a password reply") << wrong << kVerify + kZeros << "150120";
+    QTest::newRow("wrong first byte on a read reply") << wrong << "5140"
+                                                      << "A540" + zeros42;
+    QTest::newRow("read reply truncated") << truncated << "5140"
+                                          << "2540" + zeros42.left(16);
+    QTest::newRow("extra bytes after the reply") << oversize << kVerify + kZeros << "950120EEEEEE";
 }
 
 void TestSimulator::contentFaultsShapeReplies()

@@ -68,23 +68,20 @@ private slots:
     void fieldsShowTheirTextInFull();
 
 private:
-    template<typename T>
-    T *child(const QString &name) const { return window->findChild<T *>(name); }
+    template <typename T>
+    T *child(const QString &name) const
+    {
+        return window->findChild<T *>(name);
+    }
     QString caption(const QString &name) const;
     void switchLanguage() { child<QPushButton>(QStringLiteral("pushButton_3"))->click(); }
 
     std::unique_ptr<MainWindow> window;
 };
 
-void TestWindow::init()
-{
-    window = std::make_unique<MainWindow>();
-}
+void TestWindow::init() { window = std::make_unique<MainWindow>(); }
 
-void TestWindow::cleanup()
-{
-    window.reset();
-}
+void TestWindow::cleanup() { window.reset(); }
 
 QString TestWindow::caption(const QString &name) const
 {
@@ -150,17 +147,18 @@ void TestWindow::startUpState()
 
 void TestWindow::formTree()
 {
-    for (const char *name : {"horizontalLayout_22", "verticalLayout_7", "verticalLayout_2", "verticalLayout_3",
-                             "verticalLayout", "verticalLayout_4", "horizontalLayout_4", "horizontalLayout"})
+    for (const char *name :
+         {"horizontalLayout_22", "verticalLayout_7", "verticalLayout_2", "verticalLayout_3", "verticalLayout",
+          "verticalLayout_4", "horizontalLayout_4", "horizontalLayout"})
         QVERIFY2(window->findChild<QLayout *>(QLatin1String(name)), name);
 
     // Fields sit in their groups, so disabling a group freezes its fields.
     const QList<QPair<QString, QString>> placement{
-        {"lineEdit", "groupBox"}, {"comboBox", "groupBox"},
-        {"comboBox_2", "groupBox_2"}, {"lineEdit_9", "groupBox_2"}, {"lineEdit_11", "groupBox_2"},
-        {"lineEdit_12", "groupBox_3"}, {"pushButton_5", "groupBox_3"}, {"lineEdit_15", "groupBox_3"},
-        {"pushButton_3", "centralWidget"}, {"checkBox", "centralWidget"}, {"progressBar", "centralWidget"},
-        {"pushButton", "centralWidget"}, {"pushButton_2", "centralWidget"}};
+        {"lineEdit", "groupBox"},         {"comboBox", "groupBox"},         {"comboBox_2", "groupBox_2"},
+        {"lineEdit_9", "groupBox_2"},     {"lineEdit_11", "groupBox_2"},    {"lineEdit_12", "groupBox_3"},
+        {"pushButton_5", "groupBox_3"},   {"lineEdit_15", "groupBox_3"},    {"pushButton_3", "centralWidget"},
+        {"checkBox", "centralWidget"},    {"progressBar", "centralWidget"}, {"pushButton", "centralWidget"},
+        {"pushButton_2", "centralWidget"}};
     for (const auto &item : placement) {
         auto widget = child<QWidget>(item.first);
         QVERIFY2(widget, qPrintable(item.first));
@@ -168,11 +166,11 @@ void TestWindow::formTree()
     }
 
     // No explicit tab order: the keyboard walks the fields as the tree creates them.
-    const QStringList expected{
-        "lineEdit", "lineEdit_2", "comboBox", "groupBox_2", "comboBox_2", "lineEdit_3", "lineEdit_8",
-        "comboBox_3", "lineEdit_9", "lineEdit_4", "lineEdit_5", "lineEdit_6", "lineEdit_7", "lineEdit_10",
-        "lineEdit_11", "lineEdit_12", "lineEdit_13", "lineEdit_14", "pushButton_4", "pushButton_5",
-        "lineEdit_15", "pushButton_3", "checkBox", "pushButton", "pushButton_2"};
+    const QStringList expected{"lineEdit",    "lineEdit_2",   "comboBox",    "groupBox_2",   "comboBox_2",
+                               "lineEdit_3",  "lineEdit_8",   "comboBox_3",  "lineEdit_9",   "lineEdit_4",
+                               "lineEdit_5",  "lineEdit_6",   "lineEdit_7",  "lineEdit_10",  "lineEdit_11",
+                               "lineEdit_12", "lineEdit_13",  "lineEdit_14", "pushButton_4", "pushButton_5",
+                               "lineEdit_15", "pushButton_3", "checkBox",    "pushButton",   "pushButton_2"};
     QStringList order;
     QWidget *first = child<QWidget>(expected.first());
     QWidget *widget = first;
@@ -189,21 +187,36 @@ void TestWindow::defaultContents_data()
     QTest::addColumn<QString>("objectName");
     QTest::addColumn<QString>("text");
 
-    QTest::newRow("MMSI") << "lineEdit" << "1234567";
-    QTest::newRow("ship name") << "lineEdit_2" << "KV000001";
-    QTest::newRow("call sign") << "lineEdit_3" << "BO12345";
-    QTest::newRow("vendor id empty") << "lineEdit_8" << "";
-    QTest::newRow("serial number") << "lineEdit_9" << "100";
-    QTest::newRow("A") << "lineEdit_4" << "0";
-    QTest::newRow("B") << "lineEdit_5" << "0";
-    QTest::newRow("C") << "lineEdit_6" << "0";
-    QTest::newRow("D") << "lineEdit_7" << "0";
-    QTest::newRow("length") << "lineEdit_10" << "0";
-    QTest::newRow("width") << "lineEdit_11" << "0";
-    QTest::newRow("old password empty") << "lineEdit_12" << "";
-    QTest::newRow("new password empty") << "lineEdit_13" << "";
-    QTest::newRow("new password again empty") << "lineEdit_14" << "";
-    QTest::newRow("check password empty") << "lineEdit_15" << "";
+    QTest::newRow("MMSI") << "lineEdit"
+                          << "1234567";
+    QTest::newRow("ship name") << "lineEdit_2"
+                               << "KV000001";
+    QTest::newRow("call sign") << "lineEdit_3"
+                               << "BO12345";
+    QTest::newRow("vendor id empty") << "lineEdit_8"
+                                     << "";
+    QTest::newRow("serial number") << "lineEdit_9"
+                                   << "100";
+    QTest::newRow("A") << "lineEdit_4"
+                       << "0";
+    QTest::newRow("B") << "lineEdit_5"
+                       << "0";
+    QTest::newRow("C") << "lineEdit_6"
+                       << "0";
+    QTest::newRow("D") << "lineEdit_7"
+                       << "0";
+    QTest::newRow("length") << "lineEdit_10"
+                            << "0";
+    QTest::newRow("width") << "lineEdit_11"
+                           << "0";
+    QTest::newRow("old password empty") << "lineEdit_12"
+                                        << "";
+    QTest::newRow("new password empty") << "lineEdit_13"
+                                        << "";
+    QTest::newRow("new password again empty") << "lineEdit_14"
+                                              << "";
+    QTest::newRow("check password empty") << "lineEdit_15"
+                                          << "";
 }
 
 void TestWindow::defaultContents()
@@ -228,34 +241,90 @@ void TestWindow::captionsFollowLanguage_data()
     QTest::addColumn<QString>("english");
     QTest::addColumn<QString>("chinese");
 
-    QTest::newRow("title") << "MainWindow" << "KV-208B Dor Ozavavi V1.9.0" << "KV-208B 网位仪写码软件 V1.9.0";
-    QTest::newRow("language button") << "pushButton_3" << "<中文>" << "<ENGLISH>";
-    QTest::newRow("basic group") << "groupBox" << "Basic information" << "基本信息";
-    QTest::newRow("MMSI, the same in both") << "label" << "MMSI：" << "MMSI：";
-    QTest::newRow("name, padded") << "label_2" << "Name:  " << "船名 ：";
-    QTest::newRow("TX timer, ASCII colon") << "label_3" << "TX Timer:" << "重复发射间隔:";
-    QTest::newRow("extended group") << "groupBox_2" << "Extended information" << "扩展信息";
-    QTest::newRow("ship and cargo") << "label_4" << "ShipAndCargo:" << "船舶货物类型：";
-    QTest::newRow("call sign") << "label_5" << "CallSign：" << "呼号：";
-    QTest::newRow("vendor id") << "label_10" << "VendorId：" << "制造商ID：";
-    QTest::newRow("vendor mode") << "label_12" << "VendorMode：" << "单位模式码：";
-    QTest::newRow("vendor num") << "label_11" << "VendorNum(Battery Level%)：" << "单位序列号(电池电量%)：";
-    QTest::newRow("A") << "label_6" << "Reference point A(m):" << "天线位置参考点A(m):";
-    QTest::newRow("B") << "label_7" << "Reference point B(m):" << "天线位置参考点B(m):";
-    QTest::newRow("C") << "label_8" << "Reference point C(m):" << "天线位置参考点C(m):";
-    QTest::newRow("D") << "label_9" << "Reference point D(m):" << "天线位置参考点D(m):";
-    QTest::newRow("length, one trailing space") << "label_13" << "Ship length(A+B)(m): " << "船舶长度(A+B)(m):";
-    QTest::newRow("width, two trailing spaces") << "label_14" << "Ship width(C+D)(m):  " << "船舶宽度(C+D)(m):";
-    QTest::newRow("production mode") << "checkBox" << "Production mode" << "量产模式";
-    QTest::newRow("read") << "pushButton" << "Read" << "读取";
-    QTest::newRow("write") << "pushButton_2" << "Write" << "写入";
-    QTest::newRow("set password") << "pushButton_4" << "Set PSW" << "修改密码";
-    QTest::newRow("clear password") << "pushButton_5" << "CLR PSW" << "清空密码";
-    QTest::newRow("old password, padded") << "label_15" << "Old PSW:    " << "原密码：  ";
-    QTest::newRow("new password, padded") << "label_16" << "New PSW:    " << "新密码：  ";
-    QTest::newRow("new password again, padded") << "label_17" << "New PSW2:      " << "确认新密码：";
-    QTest::newRow("check password, padded") << "label_18" << "Check PSW:  " << "读写密码验证：  ";
-    QTest::newRow("password group") << "groupBox_3" << "Password Config" << "密码设定";
+    QTest::newRow("title") << "MainWindow"
+                           << "KV-208B Dor Ozavavi V1.9.0"
+                           << "KV-208B 网位仪写码软件 V1.9.0";
+    QTest::newRow("language button") << "pushButton_3"
+                                     << "<中文>"
+                                     << "<ENGLISH>";
+    QTest::newRow("basic group") << "groupBox"
+                                 << "Basic information"
+                                 << "基本信息";
+    QTest::newRow("MMSI, the same in both") << "label"
+                                            << "MMSI："
+                                            << "MMSI：";
+    QTest::newRow("name, padded") << "label_2"
+                                  << "Name:  "
+                                  << "船名 ：";
+    QTest::newRow("TX timer, ASCII colon") << "label_3"
+                                           << "TX Timer:"
+                                           << "重复发射间隔:";
+    QTest::newRow("extended group") << "groupBox_2"
+                                    << "Extended information"
+                                    << "扩展信息";
+    QTest::newRow("ship and cargo") << "label_4"
+                                    << "ShipAndCargo:"
+                                    << "船舶货物类型：";
+    QTest::newRow("call sign") << "label_5"
+                               << "CallSign："
+                               << "呼号：";
+    QTest::newRow("vendor id") << "label_10"
+                               << "VendorId："
+                               << "制造商ID：";
+    QTest::newRow("vendor mode") << "label_12"
+                                 << "VendorMode："
+                                 << "单位模式码：";
+    QTest::newRow("vendor num") << "label_11"
+                                << "VendorNum(Battery Level%)："
+                                << "单位序列号(电池电量%)：";
+    QTest::newRow("A") << "label_6"
+                       << "Reference point A(m):"
+                       << "天线位置参考点A(m):";
+    QTest::newRow("B") << "label_7"
+                       << "Reference point B(m):"
+                       << "天线位置参考点B(m):";
+    QTest::newRow("C") << "label_8"
+                       << "Reference point C(m):"
+                       << "天线位置参考点C(m):";
+    QTest::newRow("D") << "label_9"
+                       << "Reference point D(m):"
+                       << "天线位置参考点D(m):";
+    QTest::newRow("length, one trailing space") << "label_13"
+                                                << "Ship length(A+B)(m): "
+                                                << "船舶长度(A+B)(m):";
+    QTest::newRow("width, two trailing spaces") << "label_14"
+                                                << "Ship width(C+D)(m):  "
+                                                << "船舶宽度(C+D)(m):";
+    QTest::newRow("production mode") << "checkBox"
+                                     << "Production mode"
+                                     << "量产模式";
+    QTest::newRow("read") << "pushButton"
+                          << "Read"
+                          << "读取";
+    QTest::newRow("write") << "pushButton_2"
+                           << "Write"
+                           << "写入";
+    QTest::newRow("set password") << "pushButton_4"
+                                  << "Set PSW"
+                                  << "修改密码";
+    QTest::newRow("clear password") << "pushButton_5"
+                                    << "CLR PSW"
+                                    << "清空密码";
+    QTest::newRow("old password, padded") << "label_15"
+                                          << "Old PSW:    "
+                                          << "原密码：  ";
+    QTest::newRow("new password, padded") << "label_16"
+                                          << "New PSW:    "
+                                          << "新密码：  ";
+    QTest::newRow("new password again, padded") << "label_17"
+                                                << "New PSW2:      "
+                                                << "确认新密码：";
+    QTest::newRow("check password, padded") << "label_18"
+                                            << "Check PSW:  "
+                                            << "读写密码验证：  ";
+    QTest::newRow("password group") << "groupBox_3"
+                                    << "Password Config"
+                                    << "密码设定";
 }
 
 void TestWindow::captionsFollowLanguage()
@@ -277,13 +346,20 @@ void TestWindow::intervalKeptAcrossSwitch_data()
     QTest::addColumn<QString>("english");
     QTest::addColumn<QString>("chinese");
 
-    QTest::newRow("first, 30 s") << 0 << "30s" << "30秒";
-    QTest::newRow("1 min") << 1 << "1min" << "1分钟";
-    QTest::newRow("1 min 30 s") << 2 << "1m30s" << "1分钟30秒";
-    QTest::newRow("start-up choice, 2 min") << 3 << "2min" << "2分钟";
-    QTest::newRow("7 min 30 s") << 14 << "7m30s" << "7分钟30秒";
-    QTest::newRow("9 min 30 s") << 18 << "9m30s" << "9分钟30秒";
-    QTest::newRow("last, 10 min") << 19 << "10min" << "10分钟";
+    QTest::newRow("first, 30 s") << 0 << "30s"
+                                 << "30秒";
+    QTest::newRow("1 min") << 1 << "1min"
+                           << "1分钟";
+    QTest::newRow("1 min 30 s") << 2 << "1m30s"
+                                << "1分钟30秒";
+    QTest::newRow("start-up choice, 2 min") << 3 << "2min"
+                                            << "2分钟";
+    QTest::newRow("7 min 30 s") << 14 << "7m30s"
+                                << "7分钟30秒";
+    QTest::newRow("9 min 30 s") << 18 << "9m30s"
+                                << "9分钟30秒";
+    QTest::newRow("last, 10 min") << 19 << "10min"
+                                  << "10分钟";
 }
 
 void TestWindow::intervalKeptAcrossSwitch()
@@ -324,38 +400,96 @@ void TestWindow::typing_data()
     QTest::addColumn<QString>("typed");
     QTest::addColumn<QString>("shown");
 
-    QTest::newRow("MMSI takes nine digits") << "lineEdit" << "999999999" << "999999999";
-    QTest::newRow("MMSI refuses a tenth digit") << "lineEdit" << "1234567890" << "123456789";
-    QTest::newRow("MMSI refuses sign, separators, letters") << "lineEdit" << "-1,2.3 a+4" << "1234";
-    QTest::newRow("A takes 511") << "lineEdit_4" << "511" << "511";
-    QTest::newRow("A refuses a fourth digit") << "lineEdit_4" << "1234" << "123";
-    QTest::newRow("A refuses 512") << "lineEdit_4" << "512" << "51";
-    QTest::newRow("B refuses 999") << "lineEdit_5" << "999" << "99";
-    QTest::newRow("C takes 63") << "lineEdit_6" << "63" << "63";
-    QTest::newRow("C refuses a third digit") << "lineEdit_6" << "630" << "63";
-    QTest::newRow("C refuses 64") << "lineEdit_6" << "64" << "6";
-    QTest::newRow("D refuses 99") << "lineEdit_7" << "99" << "9";
-    QTest::newRow("old password refuses a seventh digit") << "lineEdit_12" << "1234567" << "123456";
-    QTest::newRow("new password refuses a seventh digit") << "lineEdit_13" << "9876543" << "987654";
-    QTest::newRow("new password again refuses a seventh digit") << "lineEdit_14" << "0000001" << "000000";
-    QTest::newRow("check password refuses a seventh digit") << "lineEdit_15" << "1234567" << "123456";
-    QTest::newRow("password refuses letters") << "lineEdit_15" << "12ab34" << "1234";
-    QTest::newRow("name takes capitals, digits, space") << "lineEdit_2" << "KV 000-01" << "KV 000-01";
-    QTest::newRow("name refuses lower case") << "lineEdit_2" << "kvAb1" << "A1";
-    QTest::newRow("name takes ?, [ and @") << "lineEdit_2" << "?[@" << "?[@";
-    QTest::newRow("name takes all punctuation from space to _")
-        << "lineEdit_2" << " !\"#$%&'()*+,-./:;<=" << " !\"#$%&'()*+,-./:;<=";
-    QTest::newRow("name takes the rest up to _") << "lineEdit_2" << ">?@[\\]^_" << ">?@[\\]^_";
-    QTest::newRow("name refuses grave accent, { and ~") << "lineEdit_2" << "A`B{C~D|E}" << "ABCDE";
-    QTest::newRow("name stops after 20 characters")
-        << "lineEdit_2" << "ABCDEFGHIJKLMNOPQRSTUVWXYZ" << "ABCDEFGHIJKLMNOPQRST";
-    QTest::newRow("call sign takes capitals and digits") << "lineEdit_3" << "BO12345" << "BO12345";
-    QTest::newRow("call sign refuses lower case") << "lineEdit_3" << "bo12" << "12";
-    QTest::newRow("call sign refuses punctuation and space") << "lineEdit_3" << "B-1 X?" << "B1X";
-    QTest::newRow("call sign stops after 7") << "lineEdit_3" << "ABCDEFGH" << "ABCDEFG";
-    QTest::newRow("vendor id refuses lower case") << "lineEdit_8" << "abC" << "C";
-    QTest::newRow("vendor id refuses digits") << "lineEdit_8" << "A1B" << "AB";
-    QTest::newRow("vendor id stops after 3") << "lineEdit_8" << "ABCD" << "ABC";
+    QTest::newRow("MMSI takes nine digits") << "lineEdit"
+                                            << "999999999"
+                                            << "999999999";
+    QTest::newRow("MMSI refuses a tenth digit") << "lineEdit"
+                                                << "1234567890"
+                                                << "123456789";
+    QTest::newRow("MMSI refuses sign, separators, letters") << "lineEdit"
+                                                            << "-1,2.3 a+4"
+                                                            << "1234";
+    QTest::newRow("A takes 511") << "lineEdit_4"
+                                 << "511"
+                                 << "511";
+    QTest::newRow("A refuses a fourth digit") << "lineEdit_4"
+                                              << "1234"
+                                              << "123";
+    QTest::newRow("A refuses 512") << "lineEdit_4"
+                                   << "512"
+                                   << "51";
+    QTest::newRow("B refuses 999") << "lineEdit_5"
+                                   << "999"
+                                   << "99";
+    QTest::newRow("C takes 63") << "lineEdit_6"
+                                << "63"
+                                << "63";
+    QTest::newRow("C refuses a third digit") << "lineEdit_6"
+                                             << "630"
+                                             << "63";
+    QTest::newRow("C refuses 64") << "lineEdit_6"
+                                  << "64"
+                                  << "6";
+    QTest::newRow("D refuses 99") << "lineEdit_7"
+                                  << "99"
+                                  << "9";
+    QTest::newRow("old password refuses a seventh digit") << "lineEdit_12"
+                                                          << "1234567"
+                                                          << "123456";
+    QTest::newRow("new password refuses a seventh digit") << "lineEdit_13"
+                                                          << "9876543"
+                                                          << "987654";
+    QTest::newRow("new password again refuses a seventh digit") << "lineEdit_14"
+                                                                << "0000001"
+                                                                << "000000";
+    QTest::newRow("check password refuses a seventh digit") << "lineEdit_15"
+                                                            << "1234567"
+                                                            << "123456";
+    QTest::newRow("password refuses letters") << "lineEdit_15"
+                                              << "12ab34"
+                                              << "1234";
+    QTest::newRow("name takes capitals, digits, space") << "lineEdit_2"
+                                                        << "KV 000-01"
+                                                        << "KV 000-01";
+    QTest::newRow("name refuses lower case") << "lineEdit_2"
+                                             << "kvAb1"
+                                             << "A1";
+    QTest::newRow("name takes ?, [ and @") << "lineEdit_2"
+                                           << "?[@"
+                                           << "?[@";
+    QTest::newRow("name takes all punctuation from space to _") << "lineEdit_2"
+                                                                << " !\"#$%&'()*+,-./:;<="
+                                                                << " !\"#$%&'()*+,-./:;<=";
+    QTest::newRow("name takes the rest up to _") << "lineEdit_2"
+                                                 << ">?@[\\]^_"
+                                                 << ">?@[\\]^_";
+    QTest::newRow("name refuses grave accent, { and ~") << "lineEdit_2"
+                                                        << "A`B{C~D|E}"
+                                                        << "ABCDE";
+    QTest::newRow("name stops after 20 characters") << "lineEdit_2"
+                                                    << "ABCDEFGHIJKLMNOPQRSTUVWXYZ"
+                                                    << "ABCDEFGHIJKLMNOPQRST";
+    QTest::newRow("call sign takes capitals and digits") << "lineEdit_3"
+                                                         << "BO12345"
+                                                         << "BO12345";
+    QTest::newRow("call sign refuses lower case") << "lineEdit_3"
+                                                  << "bo12"
+                                                  << "12";
+    QTest::newRow("call sign refuses punctuation and space") << "lineEdit_3"
+                                                             << "B-1 X?"
+                                                             << "B1X";
+    QTest::newRow("call sign stops after 7") << "lineEdit_3"
+                                             << "ABCDEFGH"
+                                             << "ABCDEFG";
+    QTest::newRow("vendor id refuses lower case") << "lineEdit_8"
+                                                  << "abC"
+                                                  << "C";
+    QTest::newRow("vendor id refuses digits") << "lineEdit_8"
+                                              << "A1B"
+                                              << "AB";
+    QTest::newRow("vendor id stops after 3") << "lineEdit_8"
+                                             << "ABCD"
+                                             << "ABC";
 }
 
 void TestWindow::typing()
@@ -380,21 +514,36 @@ void TestWindow::validatorBounds_data()
     QTest::addColumn<QValidator::State>("state");
 
     // Whole inputs, as a paste or an operation would bring them.
-    QTest::newRow("MMSI top") << "lineEdit" << "999999999" << QValidator::Acceptable;
-    QTest::newRow("MMSI empty is unfinished") << "lineEdit" << "" << QValidator::Intermediate;
-    QTest::newRow("A 512 pasted") << "lineEdit_4" << "512" << QValidator::Invalid;
-    QTest::newRow("C 64 pasted") << "lineEdit_6" << "64" << QValidator::Invalid;
-    QTest::newRow("D with a leading zero") << "lineEdit_7" << "07" << QValidator::Acceptable;
-    QTest::newRow("D, three digits with a leading zero") << "lineEdit_7" << "063" << QValidator::Invalid;
-    QTest::newRow("password, seven digits with leading zeros") << "lineEdit_15" << "0000001" << QValidator::Invalid;
-    QTest::newRow("MMSI, ten digits with a leading zero") << "lineEdit" << "0123456789" << QValidator::Invalid;
-    QTest::newRow("serial number top, 20 bits") << "lineEdit_9" << "1048575" << QValidator::Acceptable;
-    QTest::newRow("serial number above 20 bits") << "lineEdit_9" << "1048576" << QValidator::Invalid;
-    QTest::newRow("password six digits") << "lineEdit_12" << "000000" << QValidator::Acceptable;
-    QTest::newRow("name a lone space") << "lineEdit_2" << " " << QValidator::Acceptable;
-    QTest::newRow("name empty is unfinished") << "lineEdit_2" << "" << QValidator::Intermediate;
-    QTest::newRow("name Chinese") << "lineEdit_2" << "渔船" << QValidator::Invalid;
-    QTest::newRow("call sign with space") << "lineEdit_3" << "AB 1" << QValidator::Invalid;
+    QTest::newRow("MMSI top") << "lineEdit"
+                              << "999999999" << QValidator::Acceptable;
+    QTest::newRow("MMSI empty is unfinished") << "lineEdit"
+                                              << "" << QValidator::Intermediate;
+    QTest::newRow("A 512 pasted") << "lineEdit_4"
+                                  << "512" << QValidator::Invalid;
+    QTest::newRow("C 64 pasted") << "lineEdit_6"
+                                 << "64" << QValidator::Invalid;
+    QTest::newRow("D with a leading zero") << "lineEdit_7"
+                                           << "07" << QValidator::Acceptable;
+    QTest::newRow("D, three digits with a leading zero") << "lineEdit_7"
+                                                         << "063" << QValidator::Invalid;
+    QTest::newRow("password, seven digits with leading zeros") << "lineEdit_15"
+                                                               << "0000001" << QValidator::Invalid;
+    QTest::newRow("MMSI, ten digits with a leading zero") << "lineEdit"
+                                                          << "0123456789" << QValidator::Invalid;
+    QTest::newRow("serial number top, 20 bits") << "lineEdit_9"
+                                                << "1048575" << QValidator::Acceptable;
+    QTest::newRow("serial number above 20 bits") << "lineEdit_9"
+                                                 << "1048576" << QValidator::Invalid;
+    QTest::newRow("password six digits") << "lineEdit_12"
+                                         << "000000" << QValidator::Acceptable;
+    QTest::newRow("name a lone space") << "lineEdit_2"
+                                       << " " << QValidator::Acceptable;
+    QTest::newRow("name empty is unfinished") << "lineEdit_2"
+                                              << "" << QValidator::Intermediate;
+    QTest::newRow("name Chinese") << "lineEdit_2"
+                                  << "渔船" << QValidator::Invalid;
+    QTest::newRow("call sign with space") << "lineEdit_3"
+                                          << "AB 1" << QValidator::Invalid;
 }
 
 void TestWindow::validatorBounds()
@@ -444,10 +593,30 @@ void TestWindow::shipDimensions_data()
     QTest::addColumn<QString>("length");
     QTest::addColumn<QString>("width");
 
-    QTest::newRow("all maxima fit their fields") << "511" << "511" << "63" << "63" << "1022" << "126";
-    QTest::newRow("empty A counts as 0") << "" << "20" << "" << "" << "20" << "0";
-    QTest::newRow("empty B and C") << "7" << "" << "" << "5" << "7" << "5";
-    QTest::newRow("back to zero") << "0" << "0" << "0" << "0" << "0" << "0";
+    QTest::newRow("all maxima fit their fields") << "511"
+                                                 << "511"
+                                                 << "63"
+                                                 << "63"
+                                                 << "1022"
+                                                 << "126";
+    QTest::newRow("empty A counts as 0") << ""
+                                         << "20"
+                                         << ""
+                                         << ""
+                                         << "20"
+                                         << "0";
+    QTest::newRow("empty B and C") << "7"
+                                   << ""
+                                   << ""
+                                   << "5"
+                                   << "7"
+                                   << "5";
+    QTest::newRow("back to zero") << "0"
+                                  << "0"
+                                  << "0"
+                                  << "0"
+                                  << "0"
+                                  << "0";
 }
 
 void TestWindow::shipDimensions()
@@ -471,7 +640,7 @@ void TestWindow::shipDimensions()
     QCOMPARE(child<QLineEdit>(QStringLiteral("lineEdit_10"))->text(), length);
     QCOMPARE(child<QLineEdit>(QStringLiteral("lineEdit_11"))->text(), width);
     for (int i = 0; i < names.size(); ++i)
-        QCOMPARE(child<QLineEdit>(names[i])->text(), values[i]);  // never rewritten
+        QCOMPARE(child<QLineEdit>(names[i])->text(), values[i]); // never rewritten
 }
 
 void TestWindow::lengthFollowsTyping()
@@ -509,7 +678,7 @@ void TestWindow::productionMode()
     auto production = child<QCheckBox>(QStringLiteral("checkBox"));
 
     mmsiEdit->setText(mmsi);
-    QCOMPARE(name->text(), QStringLiteral("KV000001"));  // not mirrored while off
+    QCOMPARE(name->text(), QStringLiteral("KV000001")); // not mirrored while off
 
     production->click();
     QVERIFY(production->isChecked());
@@ -525,7 +694,7 @@ void TestWindow::productionMode()
     QVERIFY(!production->isChecked());
     QVERIFY(name->isEnabled());
     QVERIFY(extended->isEnabled());
-    QCOMPARE(name->text(), last);  // the name keeps the last MMSI
+    QCOMPARE(name->text(), last); // the name keeps the last MMSI
 
     mmsiEdit->clear();
     QTest::keyClicks(mmsiEdit, QStringLiteral("123"));
@@ -578,28 +747,50 @@ void TestWindow::messageTexts_data()
     QTest::addColumn<QString>("chineseTitle");
     QTest::addColumn<QString>("chineseText");
 
-    QTest::newRow("no locator") << Message::DeviceNotFound
-        << "Fail" << "Can not find Dor ozavavi!" << "失败" << "找不到设备！";
-    QTest::newRow("read/write password refused") << Message::WrongPassword
-        << "Fail" << "Error Password!" << "失败" << "密码错误！";
-    QTest::newRow("read failed") << Message::ReadFailed
-        << "Fail" << "Failed to read data!" << "失败" << "读取数据失败！";
-    QTest::newRow("read succeeded") << Message::ReadSucceeded
-        << "Success" << "Read the data successfully!" << "成功" << "读取数据成功！";
-    QTest::newRow("MMSI missing, full-width marks") << Message::MmsiMissing
-        << "ERROR" << "Please input the MMSI！！！" << "出错" << "MMSI不能为空！！！";
-    QTest::newRow("write failed") << Message::WriteFailed
-        << "Fail" << "Failed to write data!" << "失败" << "写入数据失败！";
-    QTest::newRow("write succeeded") << Message::WriteSucceeded
-        << "Success" << "Write the data successfully!" << "成功" << "写入数据成功！";
-    QTest::newRow("new passwords differ, own Chinese title") << Message::NewPasswordsDiffer
-        << "Fail" << "The PSW1 not the same as PSW2 !" << "错误" << "两次输入的新密码不一致!";
-    QTest::newRow("old password refused") << Message::WrongOldPassword
-        << "Fail" << "Error Password!" << "失败" << "原密码错误！";
-    QTest::newRow("password cleared") << Message::PasswordCleared
-        << "Success" << "Clear the password successfully!" << "成功" << "清空密码成功！";
-    QTest::newRow("password set") << Message::PasswordSet
-        << "Success" << "Set the password successfully!" << "成功" << "设置密码成功！";
+    QTest::newRow("no locator") << Message::DeviceNotFound << "Fail"
+                                << "Can not find Dor ozavavi!"
+                                << "失败"
+                                << "找不到设备！";
+    QTest::newRow("read/write password refused") << Message::WrongPassword << "Fail"
+                                                 << "Error Password!"
+                                                 << "失败"
+                                                 << "密码错误！";
+    QTest::newRow("read failed") << Message::ReadFailed << "Fail"
+                                 << "Failed to read data!"
+                                 << "失败"
+                                 << "读取数据失败！";
+    QTest::newRow("read succeeded") << Message::ReadSucceeded << "Success"
+                                    << "Read the data successfully!"
+                                    << "成功"
+                                    << "读取数据成功！";
+    QTest::newRow("MMSI missing, full-width marks") << Message::MmsiMissing << "ERROR"
+                                                    << "Please input the MMSI！！！"
+                                                    << "出错"
+                                                    << "MMSI不能为空！！！";
+    QTest::newRow("write failed") << Message::WriteFailed << "Fail"
+                                  << "Failed to write data!"
+                                  << "失败"
+                                  << "写入数据失败！";
+    QTest::newRow("write succeeded") << Message::WriteSucceeded << "Success"
+                                     << "Write the data successfully!"
+                                     << "成功"
+                                     << "写入数据成功！";
+    QTest::newRow("new passwords differ, own Chinese title") << Message::NewPasswordsDiffer << "Fail"
+                                                             << "The PSW1 not the same as PSW2 !"
+                                                             << "错误"
+                                                             << "两次输入的新密码不一致!";
+    QTest::newRow("old password refused") << Message::WrongOldPassword << "Fail"
+                                          << "Error Password!"
+                                          << "失败"
+                                          << "原密码错误！";
+    QTest::newRow("password cleared") << Message::PasswordCleared << "Success"
+                                      << "Clear the password successfully!"
+                                      << "成功"
+                                      << "清空密码成功！";
+    QTest::newRow("password set") << Message::PasswordSet << "Success"
+                                  << "Set the password successfully!"
+                                  << "成功"
+                                  << "设置密码成功！";
 }
 
 void TestWindow::messageTexts()
@@ -668,7 +859,8 @@ void TestWindow::fieldsShowTheirTextInFull()
         const int needed = edit->fontMetrics().horizontalAdvance(text);
         QVERIFY2(needed <= lineEditTextRoom(edit),
                  qPrintable(QStringLiteral("%1: \"%2\" needs %3 px, has %4 px")
-                                .arg(edit->objectName(), text).arg(needed)
+                                .arg(edit->objectName(), text)
+                                .arg(needed)
                                 .arg(lineEditTextRoom(edit))));
     }
     // Captions and buttons get at least the width they ask for.
@@ -677,7 +869,8 @@ void TestWindow::fieldsShowTheirTextInFull()
             continue;
         QVERIFY2(widget->width() >= widget->minimumSizeHint().width(),
                  qPrintable(QStringLiteral("%1: %2 px of %3")
-                                .arg(widget->objectName()).arg(widget->width())
+                                .arg(widget->objectName())
+                                .arg(widget->width())
                                 .arg(widget->minimumSizeHint().width())));
     }
 }

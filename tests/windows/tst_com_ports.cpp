@@ -28,15 +28,12 @@ const QString kVerifyCleared = QStringLiteral("59014206303030303030");
 const QString kRead = QStringLiteral("5140");
 const QString kMissingPort = QStringLiteral("COM42");
 
-QString envPort(const char *name)
-{
-    return qEnvironmentVariable(name);
-}
+QString envPort(const char *name) { return qEnvironmentVariable(name); }
 
 bool openOn(Serial &channel, const QString &name)
 {
-    return channel.openPort(name, 115200, QSerialPort::Data8, QSerialPort::NoParity,
-                            QSerialPort::OneStop, QSerialPort::NoFlowControl);
+    return channel.openPort(name, 115200, QSerialPort::Data8, QSerialPort::NoParity, QSerialPort::OneStop,
+                            QSerialPort::NoFlowControl);
 }
 
 bool portIsFree(const QString &name)
@@ -50,7 +47,10 @@ bool portIsFree(const QString &name)
 class PortListScope
 {
 public:
-    explicit PortListScope(const QStringList &names) { setPortLister([names] { return names; }); }
+    explicit PortListScope(const QStringList &names)
+    {
+        setPortLister([names] { return names; });
+    }
     ~PortListScope() { setPortLister({}); }
     PortListScope(const PortListScope &) = delete;
     PortListScope &operator=(const PortListScope &) = delete;
@@ -83,7 +83,7 @@ private:
     qint64 lastTick = 0;
     qint64 longestGap = 0;
 };
-}
+} // namespace
 
 class TestComPorts : public QObject
 {
@@ -145,8 +145,7 @@ void TestComPorts::searchPassesSilentPortAndFindsLocator()
     Serial channel;
     QElapsedTimer clock;
     clock.start();
-    QCOMPARE(queryDevice(channel, kVerifyCleared, 3, QStringLiteral("95")),
-             QStringLiteral("950120"));
+    QCOMPARE(queryDevice(channel, kVerifyCleared, 3, QStringLiteral("95")), QStringLiteral("950120"));
     // The silent port was asked three times, a second each, before the next.
     QVERIFY2(clock.elapsed() >= 2900, qPrintable(QString::number(clock.elapsed())));
     QVERIFY(portIsFree(silent));
@@ -189,8 +188,7 @@ void TestComPorts::searchPassesWrongLocator()
         QSKIP("LOCATOR_COM_WRONG and LOCATOR_COM_GOOD are not set");
     PortListScope scope({wrong, good});
     Serial channel;
-    QCOMPARE(queryDevice(channel, kVerifyCleared, 3, QStringLiteral("95")),
-             QStringLiteral("950120"));
+    QCOMPARE(queryDevice(channel, kVerifyCleared, 3, QStringLiteral("95")), QStringLiteral("950120"));
 }
 
 void TestComPorts::vanishingLocatorEndsWaitOnce()
@@ -261,8 +259,8 @@ void TestComPorts::openCheckOfStallingPortIsBounded()
     clock.start();
     const PortOpenProblem problem = tryOpenPort(stall);
     const qint64 elapsed = clock.elapsed();
-    qInfo("open check of %s: %s after %lld ms", qPrintable(stall),
-          qPrintable(openProblemText(problem)), elapsed);
+    qInfo("open check of %s: %s after %lld ms", qPrintable(stall), qPrintable(openProblemText(problem)),
+          elapsed);
     // Where the stalling port does open (a machine whose /dev/ttyS0 has no
     // UART fails at once), the check still has to be quick.
     QVERIFY2(elapsed < Serial::kOpenTrialMs + 500, qPrintable(QString::number(elapsed)));
