@@ -3,6 +3,7 @@
 
 #include "ConfigFrame.h"
 #include "SimulatedLocator.h"
+#include "WireSizes.h"
 
 #include <QtTest>
 
@@ -65,9 +66,7 @@ QList<ConfigRecord> framedRecords(const SimulatedLocator &locator)
     QList<ConfigRecord> records;
     for (const QByteArray &request : locator.requests()) {
         if (request.startsWith("\x55\x40")) {
-            // Taken apart as the read reply that carries the same record bytes.
-            const QString asReply = QStringLiteral("25") + QString::fromLatin1(request.mid(1).toHex());
-            records << parseReadReply(asReply);
+            records << recordFromBytes(request.mid(WireSize::kRecordOffset, WireSize::kRecord));
         }
     }
     return records;
@@ -79,24 +78,4 @@ QList<quint32> framedMmsis(const SimulatedLocator &locator)
     for (const ConfigRecord &record : framedRecords(locator))
         mmsis << record.mmsi;
     return mmsis;
-}
-
-char *toString(const ConfigRecord &r)
-{
-    const QString text
-        = QStringLiteral("{txTimer %1, mmsi %2, name \"%3\", vendorMode %4, vendorNum %5, "
-                         "vendorId \"%6\", shipAndCargo %7, callSign \"%8\", dims %9,%10,%11,%12}")
-              .arg(r.txTimer)
-              .arg(r.mmsi)
-              .arg(r.name)
-              .arg(r.vendorMode)
-              .arg(r.vendorNum)
-              .arg(r.vendorId)
-              .arg(r.shipAndCargo)
-              .arg(r.callSign)
-              .arg(r.dimA)
-              .arg(r.dimB)
-              .arg(r.dimC)
-              .arg(r.dimD);
-    return qstrdup(text.toUtf8().constData());
 }

@@ -2,6 +2,7 @@
 
 #include "ConfigRecord.h"
 #include "ExampleRecord.h"
+#include "RecordText.h"
 
 #include <QList>
 #include <QProcess>
@@ -49,6 +50,3 @@ CliRun runCli(const QStringList &arguments, int timeoutMs = 60000);
 // and their MMSIs.
 QList<ConfigRecord> framedRecords(const SimulatedLocator &locator);
 QList<quint32> framedMmsis(const SimulatedLocator &locator);
-
-// Readable QCOMPARE failures on records.
-char *toString(const ConfigRecord &record);

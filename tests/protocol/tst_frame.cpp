@@ -2,32 +2,12 @@
 // that are short, damaged or plain noise.
 #include "ConfigFrame.h"
 #include "ExampleRecord.h"
+#include "RecordText.h"
 
 #include <QRandomGenerator>
 #include <QtTest>
 
 Q_DECLARE_METATYPE(ConfigRecord)
-
-// Readable failure messages for QCOMPARE on records.
-char *toString(const ConfigRecord &r)
-{
-    const QString text
-        = QStringLiteral("{txTimer %1, mmsi %2, name \"%3\", vendorMode %4, vendorNum %5, "
-                         "vendorId \"%6\", shipAndCargo %7, callSign \"%8\", dims %9,%10,%11,%12}")
-              .arg(r.txTimer)
-              .arg(r.mmsi)
-              .arg(QString(r.name).replace(QChar(0), QLatin1String("\\0")))
-              .arg(r.vendorMode)
-              .arg(r.vendorNum)
-              .arg(r.vendorId)
-              .arg(r.shipAndCargo)
-              .arg(r.callSign)
-              .arg(r.dimA)
-              .arg(r.dimB)
-              .arg(r.dimC)
-              .arg(r.dimD);
-    return qstrdup(text.toUtf8().constData());
-}
 
 namespace {
 
