@@ -3,6 +3,7 @@
 // Helpers shared by the tests: simulated locators on pseudo-terminals,
 // presented to the port search through the port-list seam.
 
+#include "PortListScope.h"
 #include "PortSource.h"
 #include "Serial.h"
 #include "SimulatedLocator.h"
@@ -13,19 +14,6 @@
 #include <memory>
 #include <time.h>
 #include <vector>
-
-// Sets the port list for the lifetime of the object, then restores the system's.
-class PortListScope
-{
-public:
-    explicit PortListScope(const QStringList &names)
-    {
-        setPortLister([names] { return names; });
-    }
-    ~PortListScope() { setPortLister({}); }
-    PortListScope(const PortListScope &) = delete;
-    PortListScope &operator=(const PortListScope &) = delete;
-};
 
 inline std::unique_ptr<SimulatedLocator> startedLocator(const SimFaults &faults = {},
                                                         const QString &password = {})

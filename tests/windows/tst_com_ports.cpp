@@ -13,6 +13,7 @@
 //                       which opening never returns)
 // A row whose port is not named is skipped.
 
+#include "PortListScope.h"
 #include "PortOpenProblem.h"
 #include "PortSearch.h"
 #include "PortSource.h"
@@ -43,18 +44,6 @@ bool portIsFree(const QString &name)
     probe.close();
     return opened;
 }
-
-class PortListScope
-{
-public:
-    explicit PortListScope(const QStringList &names)
-    {
-        setPortLister([names] { return names; });
-    }
-    ~PortListScope() { setPortLister({}); }
-    PortListScope(const PortListScope &) = delete;
-    PortListScope &operator=(const PortListScope &) = delete;
-};
 
 // Watches a 50 ms timer while it lives: an event loop that keeps turning
 // delivers a tick about every 50 ms, a blocked one delivers none.
