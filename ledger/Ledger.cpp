@@ -164,13 +164,9 @@ LedgerResult Ledger::useRange(quint32 first, quint32 last)
     QMutexLocker turn(m_postgres ? nullptr : &sqliteWrites());
     QSqlDatabase db = QSqlDatabase::database(m_connection, false);
     QSqlQuery query(db);
-    if (!execWhileBusy(query, m_postgres ? QStringLiteral("BEGIN") : QStringLiteral("BEGIN IMMEDIATE")))
+    if (!beginWrite(query))
         return wentAway(QStringLiteral("cannot be written"), query.lastError().text());
-    auto rollback = [&](const LedgerResult &result) {
-        query.finish();
-        QSqlQuery(db).exec(QStringLiteral("ROLLBACK"));
-        return result;
-    };
+    auto rollback = [&](const LedgerResult &result) { return rolledBack(query, result); };
     if (m_postgres && !query.exec(QStringLiteral("SELECT pg_advisory_xact_lock(20813)")))
         return rollback(wentAway(QStringLiteral("cannot be locked"), query.lastError().text()));
     quint32 storedFirst = 0, storedLast = 0;
@@ -205,6 +201,20 @@ LedgerResult Ledger::useRange(quint32 first, quint32 last)
     return LedgerResult::success();
 }
 
+bool Ledger::beginWrite(QSqlQuery &query) const
+{
+    // SQLite takes its write lock at BEGIN IMMEDIATE, so two writers never
+    // both read the sequence first and then collide.
+    return execWhileBusy(query, m_postgres ? QStringLiteral("BEGIN") : QStringLiteral("BEGIN IMMEDIATE"));
+}
+
+LedgerResult Ledger::rolledBack(QSqlQuery &query, const LedgerResult &result) const
+{
+    query.finish();
+    QSqlQuery(QSqlDatabase::database(m_connection, false)).exec(QStringLiteral("ROLLBACK"));
+    return result;
+}
+
 qint64 Ledger::highestMmsi(QSqlQuery &query, bool *ok) const
 {
     *ok = query.exec(QStringLiteral("SELECT MAX(mmsi) FROM units"));
@@ -221,13 +231,9 @@ LedgerResult Ledger::reserve(const QString &port, int batteryPercent,
     QSqlQuery query(db);
     // One reservation at a time across every process on the ledger: SQLite
     // takes its write lock at BEGIN IMMEDIATE, PostgreSQL locks the range row.
-    if (!execWhileBusy(query, m_postgres ? QStringLiteral("BEGIN") : QStringLiteral("BEGIN IMMEDIATE")))
+    if (!beginWrite(query))
         return wentAway(QStringLiteral("cannot be written"), query.lastError().text());
-    auto rollback = [&](const LedgerResult &result) {
-        query.finish();
-        QSqlQuery(db).exec(QStringLiteral("ROLLBACK"));
-        return result;
-    };
+    auto rollback = [&](const LedgerResult &result) { return rolledBack(query, result); };
     if (!query.exec(QStringLiteral("SELECT value FROM ledger_meta WHERE key = 'last_mmsi'")
                     + (m_postgres ? QStringLiteral(" FOR UPDATE") : QString()))
         || !query.next()) {

@@ -104,6 +104,10 @@ private:
     LedgerResult wentAway(const QString &what, const QString &error) const;
     LedgerResult execute(class QSqlQuery &query, const QString &what) const;
     qint64 highestMmsi(class QSqlQuery &query, bool *ok) const;
+    // The write transaction every change of the sequence runs in: false when it could not start.
+    bool beginWrite(class QSqlQuery &query) const;
+    // Rolls the open transaction back and hands on the result.
+    LedgerResult rolledBack(class QSqlQuery &query, const LedgerResult &result) const;
 
     QString m_station;
     QString m_connection;
