@@ -2,6 +2,7 @@
 // that are short, damaged or plain noise.
 #include "ConfigFrame.h"
 #include "ExampleRecord.h"
+#include "FieldCatalogue.h"
 #include "RecordText.h"
 
 #include <QRandomGenerator>
@@ -164,24 +165,14 @@ void TestFrame::outOfRangeStaysInItsField()
     // Whatever became of the bad value, every other field reads back intact.
     const ConfigRecord read = parseReadReply("2540" + frame.mid(4, 84));
     ConfigRecord expected = exampleRecord();
-    if (field == "txTimer")
-        expected.txTimer = read.txTimer;
-    if (field == "shipAndCargo")
-        expected.shipAndCargo = read.shipAndCargo;
-    if (field == "vendorMode")
-        expected.vendorMode = read.vendorMode;
-    if (field == "vendorNum")
-        expected.vendorNum = read.vendorNum;
-    if (field == "dimA")
-        expected.dimA = read.dimA;
-    if (field == "dimD")
-        expected.dimD = read.dimD;
-    if (field == "name")
-        expected.name = read.name;
-    if (field == "vendorId")
-        expected.vendorId = read.vendorId;
-    if (field == "callSign")
-        expected.callSign = read.callSign;
+    bool known = false;
+    for (RecordField f : recordFields()) {
+        if (fieldKey(f) == field) {
+            setFieldValue(expected, f, fieldValue(read, f));
+            known = true;
+        }
+    }
+    QVERIFY2(known, qPrintable(field));
     QCOMPARE(read, expected);
 }
 
