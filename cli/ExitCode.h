@@ -16,7 +16,8 @@ enum ExitCode {
     ExitLedgerCannotOpen = 8,    // the ledger cannot be opened, created or written
     ExitLedgerWentAway = 9,      // the ledger failed mid-run; the line stopped before the next frame
     ExitLedgerRangeDiffers = 10, // the ledger holds another range than --first-mmsi/--last-mmsi
-    ExitLedgerNewer = 11         // the ledger was written by a later release
+    ExitLedgerNewer = 11,        // the ledger was written by a later release
+    ExitUnitsFailed = 12         // produce: the line ran to its end, but at least one unit failed
 };
 
 // The outcome of one step: success, or the exit status and a message that
