@@ -5,15 +5,16 @@
 # The Windows test programs are built too (build-win/bin); scripts/test-windows.sh
 # runs them under Wine.
 #
-# Qt for MinGW: $LOCATOR_QT_MINGW names an existing one; otherwise the one in
-# ../shared/toolchains is unpacked into .toolchains/qt5-mingw.
+# Qt for MinGW with its PostgreSQL driver: $LOCATOR_QT_MINGW names an existing
+# one; otherwise the one in ../shared/toolchains is unpacked into
+# .toolchains/qt5-mingw (again when the folder there lacks the driver).
 # Installs its Debian packages when missing (sudo when not root).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 ROOT=$PWD
 BUILD=$ROOT/build-win
 DIST=$ROOT/dist
-QT_ARCHIVE=$ROOT/../shared/toolchains/qt5.15.8-mingw-w64-x86_64.tar.xz
+QT_ARCHIVE=$ROOT/../shared/toolchains/qt5.15.8-mingw-w64-x86_64-psql.tar.xz
 TRIPLE=x86_64-w64-mingw32
 GCC_RUNTIME_DIR=/usr/lib/gcc/$TRIPLE/12-posix
 MINGW_LIB_DIR=/usr/$TRIPLE/lib
@@ -31,13 +32,17 @@ done
 [ -d "$GCC_RUNTIME_DIR" ] || die "missing the MinGW GCC runtime in $GCC_RUNTIME_DIR (g++-mingw-w64-x86-64-posix)"
 
 # --- Qt for MinGW -----------------------------------------------------------
+# The PostgreSQL driver and the client library it loads, with OpenSSL for TLS.
+PSQL_FILES=(plugins/sqldrivers/qsqlpsql.dll bin/libpq.dll bin/libssl-3-x64.dll bin/libcrypto-3-x64.dll)
+has_psql() { local f; for f in "${PSQL_FILES[@]}"; do [ -f "$1/$f" ] || return 1; done; }
 if [ -n "${LOCATOR_QT_MINGW:-}" ]; then
   QT=$LOCATOR_QT_MINGW
   [ -f "$QT/lib/cmake/Qt5/Qt5Config.cmake" ] && [ -x "$QT/bin/moc" ] \
     || die "LOCATOR_QT_MINGW=$QT is not a Qt 5 for MinGW (no lib/cmake/Qt5 or no host bin/moc)"
+  has_psql "$QT" || die "LOCATOR_QT_MINGW=$QT lacks the PostgreSQL driver (${PSQL_FILES[*]})"
 else
   QT=$ROOT/.toolchains/qt5-mingw
-  if [ ! -f "$QT/lib/cmake/Qt5/Qt5Config.cmake" ]; then
+  if [ ! -f "$QT/lib/cmake/Qt5/Qt5Config.cmake" ] || ! has_psql "$QT"; then
     [ -f "$QT_ARCHIVE" ] || die "no Qt for MinGW: set LOCATOR_QT_MINGW or provide $QT_ARCHIVE"
     step "unpacking $(basename "$QT_ARCHIVE") into .toolchains/"
     # Unpack beside the target and move it in place only when complete.
@@ -80,10 +85,13 @@ copy_plugin styles qwindowsvistastyle.dll
 # Every DLL the programs and plug-ins import, found in the Qt or the MinGW
 # runtime folders (whatever is not found there is part of Windows), again
 # for each DLL copied, until nothing new turns up.
+# Windows matches DLL names regardless of case (the PostgreSQL driver
+# imports LIBPQ.dll, the file is libpq.dll); so does the search here.
 find_dll() {
-  local dir
+  local dir found
   for dir in "$QT/bin" "$GCC_RUNTIME_DIR" "$MINGW_LIB_DIR"; do
-    [ -f "$dir/$1" ] && { echo "$dir/$1"; return 0; }
+    found=$(find "$dir" -maxdepth 1 -type f -iname "$1" -print -quit)
+    [ -n "$found" ] && { echo "$found"; return 0; }
   done
   return 1
 }
@@ -92,17 +100,23 @@ deploy_imports() {
   while [ ${#queue[@]} -gt 0 ]; do
     file=${queue[0]}; queue=("${queue[@]:1}")
     while read -r dll; do
-      [ -f "$STAGE/$dll" ] && continue
       source=$(find_dll "$dll") || continue
-      cp "$source" "$STAGE/$dll"
-      queue+=("$STAGE/$dll")
+      [ -f "$STAGE/$(basename "$source")" ] && continue
+      cp "$source" "$STAGE/"
+      queue+=("$STAGE/$(basename "$source")")
     done < <($TRIPLE-objdump -p "$file" | sed -n 's/^\s*DLL Name: //p')
   done
 }
 deploy_imports "$STAGE"/*.exe "$STAGE"/*/*.dll
 if [ -f "$STAGE/Qt5Sql.dll" ]; then
   copy_plugin sqldrivers qsqlite.dll
-  deploy_imports "$STAGE/sqldrivers/qsqlite.dll"
+  # PostgreSQL for shared ledgers: the driver imports libpq.dll, which
+  # imports OpenSSL's two DLLs; all come from the Qt folder's bin/.
+  copy_plugin sqldrivers qsqlpsql.dll
+  deploy_imports "$STAGE/sqldrivers/qsqlite.dll" "$STAGE/sqldrivers/qsqlpsql.dll"
+  for dll in libpq.dll libssl-3-x64.dll libcrypto-3-x64.dll; do
+    [ -f "$STAGE/$dll" ] || die "$dll was not deployed (the PostgreSQL driver needs it)"
+  done
 fi
 for dll in Qt5Core.dll Qt5Gui.dll Qt5Widgets.dll Qt5SerialPort.dll libstdc++-6.dll; do
   [ -f "$STAGE/$dll" ] || die "$dll was not deployed"
