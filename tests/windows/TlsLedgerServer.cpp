@@ -1,0 +1,149 @@
+#include "TlsLedgerServer.h"
+
+#include <QDeadlineTimer>
+#include <QFile>
+#include <QProcess>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QThread>
+#include <QVariant>
+
+#include <pwd.h>
+#include <unistd.h>
+
+namespace {
+
+QString openssl(const QStringList &arguments, const QString &folder)
+{
+    QProcess process;
+    process.setWorkingDirectory(folder);
+    process.setProcessChannelMode(QProcess::MergedChannels);
+    process.start(QStringLiteral("openssl"), arguments);
+    if (!process.waitForFinished(60000) || process.exitStatus() != QProcess::NormalExit
+        || process.exitCode() != 0) {
+        return QStringLiteral("openssl %1 failed: %2 %3")
+            .arg(arguments.value(0), process.errorString(), QString::fromLocal8Bit(process.readAll()));
+    }
+    return QString();
+}
+
+// A self-signed root certificate (EC keys: made in milliseconds).
+QString makeRoot(const QString &name, const QString &folder)
+{
+    return openssl({"req", "-x509", "-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:prime256v1", "-nodes",
+                    "-keyout", name + ".key", "-out", name + ".crt", "-days", "2", "-subj",
+                    "/CN=" + name + " ledger test root"},
+                   folder);
+}
+
+// Runs statements as the server's superuser; empty on success.
+QString asSuperuser(int port, const QStringList &statements, const QString &options = QString(),
+                    QString *firstValue = nullptr)
+{
+    const QString connection = QStringLiteral("tls-ledger-admin");
+    QString problem;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), connection);
+        db.setHostName(QStringLiteral("127.0.0.1"));
+        db.setPort(port);
+        db.setUserName(QStringLiteral("postgres"));
+        db.setDatabaseName(QStringLiteral("postgres"));
+        db.setConnectOptions(options);
+        if (!db.open()) {
+            problem = db.lastError().text();
+        } else {
+            QSqlQuery query(db);
+            for (const QString &statement : statements) {
+                if (!query.exec(statement)) {
+                    problem = statement + QStringLiteral(": ") + query.lastError().text();
+                    break;
+                }
+                if (firstValue && query.next())
+                    *firstValue = query.value(0).toString();
+            }
+            db.close();
+        }
+    }
+    QSqlDatabase::removeDatabase(connection);
+    return problem;
+}
+
+} // namespace
+
+QString TlsLedgerServer::start()
+{
+    QString problem = m_server.start();
+    if (problem.isEmpty())
+        problem = makeCertificates();
+    if (problem.isEmpty())
+        problem = switchTlsOn();
+    return problem;
+}
+
+QString TlsLedgerServer::makeCertificates()
+{
+    if (!m_certificates.isValid())
+        return QStringLiteral("no temporary folder for the certificates");
+    const QString folder = m_certificates.path();
+    QFile extensions(m_certificates.filePath(QStringLiteral("server.ext")));
+    if (!extensions.open(QIODevice::WriteOnly) || extensions.write("subjectAltName=IP:127.0.0.1\n") < 0)
+        return QStringLiteral("cannot write %1").arg(extensions.fileName());
+    extensions.close();
+    for (const QString &problem :
+         {makeRoot(QStringLiteral("root"), folder), makeRoot(QStringLiteral("stranger"), folder),
+          openssl({"req", "-new", "-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:prime256v1", "-nodes",
+                   "-keyout", "server.key", "-out", "server.csr", "-subj", "/CN=127.0.0.1"},
+                  folder),
+          openssl({"x509", "-req", "-in", "server.csr", "-CA", "root.crt", "-CAkey", "root.key",
+                   "-CAcreateserial", "-days", "2", "-extfile", "server.ext", "-out", "server.crt"},
+                  folder)}) {
+        if (!problem.isEmpty())
+            return problem;
+    }
+    // The server reads its key only when no one else may: as root, the
+    // server runs as postgres, which must own the key and reach the folder.
+    if (::geteuid() == 0) {
+        const passwd *user = ::getpwnam("postgres");
+        for (const QString &path : {folder, m_certificates.filePath("server.key"), m_certificates.filePath("server.crt")}) {
+            if (!user || ::chown(QFile::encodeName(path).constData(), user->pw_uid, user->pw_gid) != 0)
+                return QStringLiteral("cannot give %1 to the postgres user").arg(path);
+        }
+    }
+    QFile::setPermissions(m_certificates.filePath(QStringLiteral("server.key")),
+                          QFile::ReadOwner | QFile::WriteOwner);
+    return QString();
+}
+
+QString TlsLedgerServer::switchTlsOn()
+{
+    QString hbaFile;
+    QString problem = asSuperuser(port(), {QStringLiteral("SHOW hba_file")}, QString(), &hbaFile);
+    if (!problem.isEmpty())
+        return problem;
+    QFile hba(hbaFile);
+    if (!hba.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        return QStringLiteral("cannot write %1: %2").arg(hbaFile, hba.errorString());
+    hba.write("local   all  all                   trust\n"
+              "host    all  postgres  127.0.0.1/32  trust\n"
+              "hostssl all  all       127.0.0.1/32  scram-sha-256\n");
+    hba.close();
+    problem = asSuperuser(
+        port(), {QStringLiteral("ALTER SYSTEM SET ssl_cert_file = '%1'").arg(m_certificates.filePath("server.crt")),
+                 QStringLiteral("ALTER SYSTEM SET ssl_key_file = '%1'").arg(m_certificates.filePath("server.key")),
+                 QStringLiteral("ALTER SYSTEM SET ssl = on"), QStringLiteral("SELECT pg_reload_conf()")});
+    if (!problem.isEmpty())
+        return problem;
+    // The server takes the new settings a moment after the reload.
+    const QDeadlineTimer deadline(10000);
+    QString encrypted;
+    do {
+        encrypted.clear();
+        problem = asSuperuser(port(), {QStringLiteral("SELECT ssl FROM pg_stat_ssl WHERE pid = pg_backend_pid()")},
+                              QStringLiteral("sslmode=require"), &encrypted);
+        if (problem.isEmpty() && encrypted == QLatin1String("true"))
+            return QString();
+        QThread::msleep(100);
+    } while (!deadline.hasExpired());
+    return QStringLiteral("the server did not switch TLS on: %1").arg(problem);
+}

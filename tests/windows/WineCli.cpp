@@ -1,0 +1,120 @@
+#include "WineCli.h"
+
+#include <QDir>
+#include <QFile>
+#include <QtTest>
+
+#include <csignal>
+
+namespace {
+const QString kWine = QStringLiteral("/usr/lib/wine/wine64");
+
+QString prefix() { return qEnvironmentVariable("WINEPREFIX"); }
+QString comLink(int number) { return prefix() + QStringLiteral("/dosdevices/com%1").arg(number); }
+} // namespace
+
+bool WineCli::available()
+{
+    return QFile::exists(qEnvironmentVariable("LOCATOR_WINE_CLI")) && QFile::exists(prefix() + "/system.reg")
+           && QFile::exists(kWine);
+}
+
+QString WineCli::unixPath(const QString &windowsPath)
+{
+    QString path = windowsPath.trimmed();
+    path.replace(QLatin1Char('\\'), QLatin1Char('/'));
+    if (path.startsWith(QLatin1String("Z:/"), Qt::CaseInsensitive))
+        return path.mid(2);
+    if (path.startsWith(QLatin1String("C:/"), Qt::CaseInsensitive))
+        return prefix() + QStringLiteral("/drive_c") + path.mid(2);
+    return QString();
+}
+
+QString WineCli::windowsPath(const QString &unixPath)
+{
+    return QStringLiteral("Z:") + QDir::toNativeSeparators(unixPath).replace(QLatin1Char('/'), QLatin1Char('\\'));
+}
+
+bool WineCli::linkComPort(int number, const QString &devicePath)
+{
+    unlinkComPort(number);
+    return QFile::link(devicePath, comLink(number));
+}
+
+void WineCli::unlinkComPort(int number) { QFile::remove(comLink(number)); }
+
+QString WineCli::echo(const QString &text)
+{
+    QProcess process;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("WINEDEBUG"), QStringLiteral("-all"));
+    process.setProcessEnvironment(environment);
+    process.start(kWine, {QStringLiteral("cmd"), QStringLiteral("/c"), QStringLiteral("echo ") + text});
+    process.waitForFinished(60000);
+    return QString::fromLocal8Bit(process.readAllStandardOutput()).trimmed();
+}
+
+WineCli::WineCli(const QProcessEnvironment &environment)
+{
+    QProcessEnvironment withWine = environment;
+    withWine.insert(QStringLiteral("WINEDEBUG"), QStringLiteral("-all"));
+    m_process.setProcessEnvironment(withWine);
+}
+
+void WineCli::start(const QStringList &arguments)
+{
+    const QString exe = qEnvironmentVariable("LOCATOR_WINE_CLI");
+    m_process.setWorkingDirectory(QFileInfo(exe).absolutePath());
+    m_process.setProgram(kWine);
+    m_process.setArguments(QStringList{exe} + arguments);
+    m_process.start();
+    QVERIFY2(m_process.waitForStarted(10000), qPrintable(m_process.errorString()));
+}
+
+void WineCli::collect()
+{
+    m_out += QString::fromUtf8(m_process.readAllStandardOutput()).remove(QLatin1Char('\r'));
+    m_err += QString::fromUtf8(m_process.readAllStandardError()).remove(QLatin1Char('\r'));
+}
+
+bool WineCli::waitForErr(const QString &text, int timeoutMs)
+{
+    (void)QTest::qWaitFor(
+        [&] {
+            collect();
+            return m_err.contains(text) || m_process.state() == QProcess::NotRunning;
+        },
+        timeoutMs);
+    collect();
+    return m_err.contains(text);
+}
+
+void WineCli::killNow()
+{
+    // Only a running child: a pid of 0 would be this whole process group.
+    const qint64 pid = m_process.processId();
+    if (pid > 0)
+        ::kill(pid_t(pid), SIGKILL);
+}
+
+CliRun WineCli::finish(int timeoutMs)
+{
+    CliRun run;
+    run.finished = QTest::qWaitFor([&] { return m_process.state() == QProcess::NotRunning; }, timeoutMs);
+    if (!run.finished) {
+        m_process.kill();
+        m_process.waitForFinished(5000);
+    }
+    collect();
+    run.exitCode = m_process.exitStatus() == QProcess::NormalExit ? m_process.exitCode() : -1;
+    run.out = m_out;
+    run.err = m_err;
+    return run;
+}
+
+CliRun runWineCli(const QProcessEnvironment &environment, const QStringList &arguments, int timeoutMs)
+{
+    WineCli cli(environment);
+    cli.start(arguments);
+    return cli.finish(timeoutMs);
+}

@@ -1,0 +1,186 @@
+// Windows and Linux stations on one shared PostgreSQL ledger over TLS: the
+// Windows build of locator-cli runs under Wine beside the Linux build, each
+// on two simulated locators, against a throw-away server that takes the
+// stations only over TLS with a SCRAM password. The Windows station finds
+// its password in %APPDATA%\postgresql\pgpass.conf, the Linux one in
+// PGPASSWORD; both check the server's certificate (verify-full) against the
+// root certificate the test made.
+//
+// scripts/test-windows.sh runs it with LOCATOR_WINE_CLI (the unpacked zip's
+// locator-cli.exe) and WINEPREFIX (its Wine prefix, server running); without
+// them it fails, saying so.
+#include "CliHarness.h"
+#include "LedgerCheck.h"
+#include "TlsLedgerServer.h"
+#include "WineCli.h"
+
+#include "SimulatedLocator.h"
+
+#include <QDir>
+#include <QtTest>
+
+#include <memory>
+
+namespace {
+const QString kPassword = QStringLiteral("975310");
+const QString kDatabase = QStringLiteral("line7");
+const QString kUser = QStringLiteral("station");
+const QString kUserPassword = QStringLiteral("s3cret-Pw");
+constexpr quint32 kFirst = 412700001;
+// COM ports of the prefix that scripts/test-windows.sh leaves alone.
+constexpr int kComA = 21;
+constexpr int kComB = 22;
+constexpr int kComRefused = 23;
+
+std::unique_ptr<SimulatedLocator> lineOfLocators()
+{
+    auto sim = std::make_unique<SimulatedLocator>();
+    if (!sim->start())
+        return nullptr;
+    sim->setPassword(kPassword);
+    sim->setLineMode(50);
+    return sim;
+}
+} // namespace
+
+class TestWineSharedLedger : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+    void windowsAndLinuxStationsShareTheRange();
+    void strangeServerCertificateIsRefused();
+
+private:
+    // The URL names no password: each station has it from elsewhere.
+    QString url() const
+    {
+        return QStringLiteral("postgresql://%1@127.0.0.1:%2/%3").arg(kUser).arg(m_server.port()).arg(kDatabase);
+    }
+    QStringList produce(const QString &station, const QStringList &ports, const QStringList &more) const
+    {
+        QStringList arguments{"produce",      "--password", kPassword,  "--ledger", url(), "--station", station,
+                              "--first-mmsi", QString::number(kFirst)};
+        for (const QString &port : ports)
+            arguments << "--port" << port;
+        return arguments + more;
+    }
+    // What the Windows station's environment holds: the TLS settings with
+    // Windows paths, and no PGPASSWORD.
+    QProcessEnvironment windowsEnvironment(const QString &rootCertificate) const
+    {
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.remove(QStringLiteral("PGPASSWORD"));
+        environment.insert(QStringLiteral("PGSSLMODE"), QStringLiteral("verify-full"));
+        environment.insert(QStringLiteral("PGSSLROOTCERT"), WineCli::windowsPath(rootCertificate));
+        return environment;
+    }
+
+    TlsLedgerServer m_server;
+    QString m_passwordFile;
+};
+
+void TestWineSharedLedger::initTestCase()
+{
+    QVERIFY2(WineCli::available(), "needs LOCATOR_WINE_CLI and WINEPREFIX: scripts/test-windows.sh runs it");
+    const QString problem = m_server.start();
+    QVERIFY2(problem.isEmpty(), qPrintable(problem));
+    QVERIFY(m_server.createDatabase(kDatabase, kUser, kUserPassword).isEmpty());
+
+    // The Linux station (and this test's own reads): TLS checked against
+    // the test's root, the password from the environment.
+    qputenv("PGSSLMODE", "verify-full");
+    qputenv("PGSSLROOTCERT", QFile::encodeName(m_server.rootCertificate()));
+    qputenv("PGPASSWORD", kUserPassword.toUtf8());
+
+    // The Windows station: libpq's password file under %APPDATA%.
+    const QString appData = WineCli::unixPath(WineCli::echo(QStringLiteral("%APPDATA%")));
+    QVERIFY2(!appData.isEmpty() && QDir(appData).exists(), qPrintable("no %APPDATA% in the prefix: " + appData));
+    QVERIFY(QDir(appData).mkpath(QStringLiteral("postgresql")));
+    m_passwordFile = appData + QStringLiteral("/postgresql/pgpass.conf");
+    QFile passwords(m_passwordFile);
+    QVERIFY(passwords.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    passwords.write(QStringLiteral("127.0.0.1:%1:%2:%3:%4\r\n")
+                        .arg(m_server.port())
+                        .arg(kDatabase, kUser, kUserPassword)
+                        .toUtf8());
+}
+
+void TestWineSharedLedger::cleanupTestCase()
+{
+    if (!m_passwordFile.isEmpty())
+        QFile::remove(m_passwordFile);
+    for (int com : {kComA, kComB, kComRefused})
+        WineCli::unlinkComPort(com);
+}
+
+void TestWineSharedLedger::windowsAndLinuxStationsShareTheRange()
+{
+    auto winA = lineOfLocators();
+    auto winB = lineOfLocators();
+    auto linuxA = lineOfLocators();
+    auto linuxB = lineOfLocators();
+    QVERIFY(winA && winB && linuxA && linuxB);
+    QVERIFY(WineCli::linkComPort(kComA, winA->devicePath()));
+    QVERIFY(WineCli::linkComPort(kComB, winB->devicePath()));
+    const QStringList comPorts{QStringLiteral("COM%1").arg(kComA), QStringLiteral("COM%1").arg(kComB)};
+    const QProcessEnvironment windows = windowsEnvironment(m_server.rootCertificate());
+
+    // Both stations at once; the Windows one is killed while at work after
+    // its first unit and started again while the Linux one goes on.
+    CliProcess onLinux;
+    onLinux.start(produce("linux-1", {linuxA->devicePath(), linuxB->devicePath()}, {"--count", "8"}));
+    {
+        WineCli killed(windows);
+        killed.start(produce("windows-1", comPorts, {}));
+        QVERIFY2(killed.waitForErr(QStringLiteral("programmed MMSI"), 120000), qPrintable(killed.finish(0).err));
+        // A moment later the next unit is on the line and being written.
+        QTest::qWait(150);
+        killed.killNow();
+        QVERIFY(killed.finish(30000).finished);
+    }
+    WineCli restarted(windows);
+    restarted.start(produce("windows-1", comPorts, {"--count", "4"}));
+    const CliRun windowsRun = restarted.finish(180000);
+    const CliRun linuxRun = onLinux.finish(180000);
+    QVERIFY2(windowsRun.exitCode == 0, qPrintable(windowsRun.err));
+    QVERIFY2(linuxRun.exitCode == 0, qPrintable(linuxRun.err));
+
+    LedgerLocation where;
+    QString problem;
+    QVERIFY(parseLedgerLocation(url(), &where, &problem));
+    const QList<LedgerUnit> rows = ledgerRows(where);
+    const QString breaches = ledgerBreaches(
+        rows, {framedMmsis(*winA), framedMmsis(*winB), framedMmsis(*linuxA), framedMmsis(*linuxB)}, kFirst);
+    QVERIFY2(breaches.isEmpty(), qPrintable(breaches));
+    QMap<QString, int> okPerStation;
+    for (const LedgerUnit &row : rows)
+        okPerStation[row.station] += row.status == UnitStatus::kOk ? 1 : 0;
+    QCOMPARE(okPerStation.value("linux-1"), 8);
+    // The killed run's first unit, and the four of the second run.
+    QVERIFY2(okPerStation.value("windows-1") >= 5, qPrintable(QString::number(okPerStation.value("windows-1"))));
+
+    // The Windows station reads the same rows back.
+    const CliRun exported = runWineCli(windows, {"ledger", "export", "--ledger", url()});
+    QVERIFY2(exported.exitCode == 0, qPrintable(exported.err));
+    QCOMPARE(exported.out.count('\n'), rows.size() + 1);
+    QVERIFY(exported.out.contains(",windows-1,") && exported.out.contains(",linux-1,"));
+}
+
+void TestWineSharedLedger::strangeServerCertificateIsRefused()
+{
+    auto sim = lineOfLocators();
+    QVERIFY(sim);
+    QVERIFY(WineCli::linkComPort(kComRefused, sim->devicePath()));
+    const CliRun run = runWineCli(windowsEnvironment(m_server.strangerCertificate()),
+                                  produce("windows-2", {QStringLiteral("COM%1").arg(kComRefused)}, {}));
+    QCOMPARE(run.exitCode, 8);
+    QVERIFY2(run.err.contains("certificate verify failed"), qPrintable(run.err));
+    QVERIFY2(run.err.contains("cannot open the ledger postgresql://" + kUser + "@127.0.0.1"), qPrintable(run.err));
+    QVERIFY2(sim->requests().isEmpty(), qPrintable(QString::number(sim->requests().size())));
+}
+
+QTEST_GUILESS_MAIN(TestWineSharedLedger)
+#include "tst_wine_shared_ledger.moc"
