@@ -105,7 +105,8 @@ QString TlsLedgerServer::makeCertificates()
     // server runs as postgres, which must own the key and reach the folder.
     if (::geteuid() == 0) {
         const passwd *user = ::getpwnam("postgres");
-        for (const QString &path : {folder, m_certificates.filePath("server.key"), m_certificates.filePath("server.crt")}) {
+        for (const QString &path :
+             {folder, m_certificates.filePath("server.key"), m_certificates.filePath("server.crt")}) {
             if (!user || ::chown(QFile::encodeName(path).constData(), user->pw_uid, user->pw_gid) != 0)
                 return QStringLiteral("cannot give %1 to the postgres user").arg(path);
         }
@@ -129,9 +130,10 @@ QString TlsLedgerServer::switchTlsOn()
               "hostssl all  all       127.0.0.1/32  scram-sha-256\n");
     hba.close();
     problem = asSuperuser(
-        port(), {QStringLiteral("ALTER SYSTEM SET ssl_cert_file = '%1'").arg(m_certificates.filePath("server.crt")),
-                 QStringLiteral("ALTER SYSTEM SET ssl_key_file = '%1'").arg(m_certificates.filePath("server.key")),
-                 QStringLiteral("ALTER SYSTEM SET ssl = on"), QStringLiteral("SELECT pg_reload_conf()")});
+        port(),
+        {QStringLiteral("ALTER SYSTEM SET ssl_cert_file = '%1'").arg(m_certificates.filePath("server.crt")),
+         QStringLiteral("ALTER SYSTEM SET ssl_key_file = '%1'").arg(m_certificates.filePath("server.key")),
+         QStringLiteral("ALTER SYSTEM SET ssl = on"), QStringLiteral("SELECT pg_reload_conf()")});
     if (!problem.isEmpty())
         return problem;
     // The server takes the new settings a moment after the reload.
@@ -139,7 +141,8 @@ QString TlsLedgerServer::switchTlsOn()
     QString encrypted;
     do {
         encrypted.clear();
-        problem = asSuperuser(port(), {QStringLiteral("SELECT ssl FROM pg_stat_ssl WHERE pid = pg_backend_pid()")},
+        problem = asSuperuser(port(),
+                              {QStringLiteral("SELECT ssl FROM pg_stat_ssl WHERE pid = pg_backend_pid()")},
                               QStringLiteral("sslmode=require"), &encrypted);
         if (problem.isEmpty() && encrypted == QLatin1String("true"))
             return QString();

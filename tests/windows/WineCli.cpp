@@ -16,7 +16,7 @@ QString comLink(int number) { return prefix() + QStringLiteral("/dosdevices/com%
 bool WineCli::available()
 {
     return QFile::exists(qEnvironmentVariable("LOCATOR_WINE_CLI")) && QFile::exists(prefix() + "/system.reg")
-           && QFile::exists(kWine);
+        && QFile::exists(kWine);
 }
 
 QString WineCli::unixPath(const QString &windowsPath)
@@ -32,7 +32,11 @@ QString WineCli::unixPath(const QString &windowsPath)
 
 QString WineCli::windowsPath(const QString &unixPath)
 {
-    return QStringLiteral("Z:") + QDir::toNativeSeparators(unixPath).replace(QLatin1Char('/'), QLatin1Char('\\'));
+    const QString driveC = QDir(prefix() + QStringLiteral("/drive_c")).canonicalPath() + QLatin1Char('/');
+    const QString path = QFileInfo(unixPath).absoluteFilePath();
+    QString windows = path.startsWith(driveC) ? QStringLiteral("C:/") + path.mid(driveC.size())
+                                              : QStringLiteral("Z:") + path;
+    return windows.replace(QLatin1Char('/'), QLatin1Char('\\'));
 }
 
 bool WineCli::linkComPort(int number, const QString &devicePath)
@@ -58,6 +62,9 @@ WineCli::WineCli(const QProcessEnvironment &environment)
 {
     QProcessEnvironment withWine = environment;
     withWine.insert(QStringLiteral("WINEDEBUG"), QStringLiteral("-all"));
+    // Wine turns the Unix arguments into Windows' UTF-16 command line by the
+    // locale's character set: UTF-8, so that Chinese paths arrive whole.
+    withWine.insert(QStringLiteral("LC_ALL"), QStringLiteral("C.UTF-8"));
     m_process.setProcessEnvironment(withWine);
 }
 

@@ -19,7 +19,8 @@ public:
     static bool available();
     // The Unix path a Windows path of the prefix stands for (C:\ or Z:\).
     static QString unixPath(const QString &windowsPath);
-    // The Windows name Wine gives a Unix path: Z:\ and the path.
+    // The Windows name of a Unix path: C:\ inside the prefix's drive_c,
+    // Z:\ and the path elsewhere.
     static QString windowsPath(const QString &unixPath);
     // Links a pseudo-terminal into the prefix as COM<number>. Only the
     // registry's serial map lists ports, so this one opens by name only.
@@ -42,4 +43,5 @@ private:
     QString m_err;
 };
 
-CliRun runWineCli(const QProcessEnvironment &environment, const QStringList &arguments, int timeoutMs = 120000);
+CliRun runWineCli(const QProcessEnvironment &environment, const QStringList &arguments,
+                  int timeoutMs = 120000);

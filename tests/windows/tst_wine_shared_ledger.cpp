@@ -31,6 +31,7 @@ constexpr quint32 kFirst = 412700001;
 constexpr int kComA = 21;
 constexpr int kComB = 22;
 constexpr int kComRefused = 23;
+constexpr int kComOwn = 24;
 
 std::unique_ptr<SimulatedLocator> lineOfLocators()
 {
@@ -52,17 +53,22 @@ private slots:
     void cleanupTestCase();
     void windowsAndLinuxStationsShareTheRange();
     void strangeServerCertificateIsRefused();
+    void ownLedgerBesideTheProgram();
 
 private:
     // The URL names no password: each station has it from elsewhere.
     QString url() const
     {
-        return QStringLiteral("postgresql://%1@127.0.0.1:%2/%3").arg(kUser).arg(m_server.port()).arg(kDatabase);
+        return QStringLiteral("postgresql://%1@127.0.0.1:%2/%3")
+            .arg(kUser)
+            .arg(m_server.port())
+            .arg(kDatabase);
     }
     QStringList produce(const QString &station, const QStringList &ports, const QStringList &more) const
     {
-        QStringList arguments{"produce",      "--password", kPassword,  "--ledger", url(), "--station", station,
-                              "--first-mmsi", QString::number(kFirst)};
+        QStringList arguments{"produce",  "--password",   kPassword,
+                              "--ledger", url(),          "--station",
+                              station,    "--first-mmsi", QString::number(kFirst)};
         for (const QString &port : ports)
             arguments << "--port" << port;
         return arguments + more;
@@ -97,7 +103,8 @@ void TestWineSharedLedger::initTestCase()
 
     // The Windows station: libpq's password file under %APPDATA%.
     const QString appData = WineCli::unixPath(WineCli::echo(QStringLiteral("%APPDATA%")));
-    QVERIFY2(!appData.isEmpty() && QDir(appData).exists(), qPrintable("no %APPDATA% in the prefix: " + appData));
+    QVERIFY2(!appData.isEmpty() && QDir(appData).exists(),
+             qPrintable("no %APPDATA% in the prefix: " + appData));
     QVERIFY(QDir(appData).mkpath(QStringLiteral("postgresql")));
     m_passwordFile = appData + QStringLiteral("/postgresql/pgpass.conf");
     QFile passwords(m_passwordFile);
@@ -112,7 +119,7 @@ void TestWineSharedLedger::cleanupTestCase()
 {
     if (!m_passwordFile.isEmpty())
         QFile::remove(m_passwordFile);
-    for (int com : {kComA, kComB, kComRefused})
+    for (int com : {kComA, kComB, kComRefused, kComOwn})
         WineCli::unlinkComPort(com);
 }
 
@@ -135,7 +142,8 @@ void TestWineSharedLedger::windowsAndLinuxStationsShareTheRange()
     {
         WineCli killed(windows);
         killed.start(produce("windows-1", comPorts, {}));
-        QVERIFY2(killed.waitForErr(QStringLiteral("programmed MMSI"), 120000), qPrintable(killed.finish(0).err));
+        QVERIFY2(killed.waitForErr(QStringLiteral("programmed MMSI"), 120000),
+                 qPrintable(killed.finish(0).err));
         // A moment later the next unit is on the line and being written.
         QTest::qWait(150);
         killed.killNow();
@@ -160,7 +168,8 @@ void TestWineSharedLedger::windowsAndLinuxStationsShareTheRange()
         okPerStation[row.station] += row.status == UnitStatus::kOk ? 1 : 0;
     QCOMPARE(okPerStation.value("linux-1"), 8);
     // The killed run's first unit, and the four of the second run.
-    QVERIFY2(okPerStation.value("windows-1") >= 5, qPrintable(QString::number(okPerStation.value("windows-1"))));
+    QVERIFY2(okPerStation.value("windows-1") >= 5,
+             qPrintable(QString::number(okPerStation.value("windows-1"))));
 
     // The Windows station reads the same rows back.
     const CliRun exported = runWineCli(windows, {"ledger", "export", "--ledger", url()});
@@ -178,8 +187,33 @@ void TestWineSharedLedger::strangeServerCertificateIsRefused()
                                   produce("windows-2", {QStringLiteral("COM%1").arg(kComRefused)}, {}));
     QCOMPARE(run.exitCode, 8);
     QVERIFY2(run.err.contains("certificate verify failed"), qPrintable(run.err));
-    QVERIFY2(run.err.contains("cannot open the ledger postgresql://" + kUser + "@127.0.0.1"), qPrintable(run.err));
+    QVERIFY2(run.err.contains("cannot open the ledger postgresql://" + kUser + "@127.0.0.1"),
+             qPrintable(run.err));
     QVERIFY2(sim->requests().isEmpty(), qPrintable(QString::number(sim->requests().size())));
+}
+
+// A station of its own keeps an SQLite ledger; here beside the program,
+// whose folder scripts/test-windows.sh names like a user's desktop folder in
+// Chinese with a space (C:\users\张三\Desktop\网位仪 工具\...).
+void TestWineSharedLedger::ownLedgerBesideTheProgram()
+{
+    auto sim = lineOfLocators();
+    QVERIFY(sim);
+    QVERIFY(WineCli::linkComPort(kComOwn, sim->devicePath()));
+    const QString file
+        = QFileInfo(qEnvironmentVariable("LOCATOR_WINE_CLI")).absolutePath() + "/line 7.sqlite";
+    QFile::remove(file);
+    const CliRun run = runWineCli(QProcessEnvironment::systemEnvironment(),
+                                  {"produce", "--password", kPassword, "--ledger", WineCli::windowsPath(file),
+                                   "--station", "windows-3", "--first-mmsi", QString::number(kFirst),
+                                   "--port", QStringLiteral("COM%1").arg(kComOwn), "--count", "1"});
+    QVERIFY2(run.exitCode == 0, qPrintable(run.err));
+    const QList<LedgerUnit> rows = ledgerRows(file);
+    QFile::remove(file);
+    QCOMPARE(rows.size(), 1);
+    QCOMPARE(rows[0].station, QStringLiteral("windows-3"));
+    QCOMPARE(rows[0].status, UnitStatus::kOk);
+    QCOMPARE(framedMmsis(*sim), (QList<quint32>{kFirst}));
 }
 
 QTEST_GUILESS_MAIN(TestWineSharedLedger)
