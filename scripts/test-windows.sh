@@ -14,6 +14,8 @@
 #  3. The unpacked zip's window under Xvfb: Read, then Write, driven by xdotool.
 #  4. The installer, silently into the Wine prefix; the installed window is
 #     started once; the uninstaller, silently, leaves nothing behind.
+#  5. The zip unpacked into a folder named in Chinese: both programs start;
+#     Windows and Linux stations on one PostgreSQL ledger over TLS.
 # Results and screenshots go to build-win/test-results/.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -281,6 +283,43 @@ uninstall_run() {
   [ ! -e "$PROGRAMS" ] && [ ! -e "$MENU" ]
 }
 check "the uninstaller removes everything it installed" uninstall_run
+
+# --- 5. A shared PostgreSQL ledger over TLS, from a folder named in Chinese ------
+# The zip unpacked where a user would put it: a desktop folder whose path has
+# Chinese characters and a space. From there both programs start and find
+# their plug-ins, and tests/windows/tst_wine_shared_ledger.cpp (a Linux
+# program: it runs the Windows CLI under Wine beside the Linux CLI) puts both
+# stations on one throw-away PostgreSQL server with TLS.
+shared_ledger_tests() {
+  local folder="$WINEPREFIX/drive_c/users/张三/Desktop/网位仪 工具"
+  local app="$folder/$NAME"
+  "$ROOT/scripts/apt-install-missing.sh" postgresql openssl >/dev/null \
+    || die "could not install postgresql and openssl"
+  cmake --build "$ROOT/build" -j2 --target test_wine_shared_ledger >"$RESULTS/shared-ledger-build.txt" 2>&1 \
+    || die "could not build test_wine_shared_ledger: $(tail -5 "$RESULTS/shared-ledger-build.txt")"
+  rm -rf "$folder"; mkdir -p "$folder"
+  unzip -q "$ZIP" -d "$folder"
+  cd "$app"
+  check "locator-cli --version runs from 网位仪 工具" eval \
+    'timeout 60 "$WINE" ./locator-cli.exe --version 2>&1 | tr -d "\r" | grep -q "$VERSION"'
+  chinese_folder_window() {
+    start_window chinese-folder-window
+    local win
+    win=$(wait_window "V1\\.9" 60) || return 1
+    sleep 2; import -window root "$RESULTS/chinese-folder-window.png"
+    stop_window "$win"
+  }
+  check "the window starts from 网位仪 工具 with its platform plug-in" chinese_folder_window
+  cd "$ROOT"
+  check "Windows and Linux stations share one TLS PostgreSQL ledger (test_wine_shared_ledger)" \
+    eval 'LOCATOR_WINE_CLI="$app/locator-cli.exe" "$ROOT/build/bin/test_wine_shared_ledger" \
+      >"$RESULTS/shared-ledger.txt" 2>&1'
+  grep -E "^(PASS|FAIL!|Totals)" "$RESULTS/shared-ledger.txt" | sed 's/^/    /'
+  rm -rf "$folder"
+}
+shared_ledger_start=$SECONDS
+shared_ledger_tests
+echo "test-windows: the shared-ledger tests took $((SECONDS - shared_ledger_start)) s"
 
 echo "test-windows: $failures failure(s); results in build-win/test-results/"
 [ "$failures" -eq 0 ]
