@@ -4,7 +4,8 @@
 // stations only over TLS with a SCRAM password. The Windows station finds
 // its password in %APPDATA%\postgresql\pgpass.conf, the Linux one in
 // PGPASSWORD; both check the server's certificate (verify-full) against the
-// root certificate the test made.
+// root certificate the test made, which the Windows station finds in
+// %APPDATA%\postgresql\root.crt.
 //
 // scripts/test-windows.sh runs it with LOCATOR_WINE_CLI (the unpacked zip's
 // locator-cli.exe) and WINEPREFIX (its Wine prefix, server running); without
@@ -73,19 +74,22 @@ private:
             arguments << "--port" << port;
         return arguments + more;
     }
-    // What the Windows station's environment holds: the TLS settings with
-    // Windows paths, and no PGPASSWORD.
-    QProcessEnvironment windowsEnvironment(const QString &rootCertificate) const
+    // What the Windows station's environment holds: the TLS mode, no
+    // PGPASSWORD; a root certificate other than %APPDATA%\postgresql\root.crt
+    // when one is given.
+    QProcessEnvironment windowsEnvironment(const QString &rootCertificate = QString()) const
     {
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.remove(QStringLiteral("PGPASSWORD"));
+        environment.remove(QStringLiteral("PGSSLROOTCERT"));
         environment.insert(QStringLiteral("PGSSLMODE"), QStringLiteral("verify-full"));
-        environment.insert(QStringLiteral("PGSSLROOTCERT"), WineCli::windowsPath(rootCertificate));
+        if (!rootCertificate.isEmpty())
+            environment.insert(QStringLiteral("PGSSLROOTCERT"), WineCli::windowsPath(rootCertificate));
         return environment;
     }
 
     TlsLedgerServer m_server;
-    QString m_passwordFile;
+    QString m_clientFolder; // %APPDATA%\postgresql
 };
 
 void TestWineSharedLedger::initTestCase()
@@ -101,24 +105,28 @@ void TestWineSharedLedger::initTestCase()
     qputenv("PGSSLROOTCERT", QFile::encodeName(m_server.rootCertificate()));
     qputenv("PGPASSWORD", kUserPassword.toUtf8());
 
-    // The Windows station: libpq's password file under %APPDATA%.
+    // The Windows station: libpq's password file and root certificate in
+    // their places under %APPDATA%.
     const QString appData = WineCli::unixPath(WineCli::echo(QStringLiteral("%APPDATA%")));
     QVERIFY2(!appData.isEmpty() && QDir(appData).exists(),
              qPrintable("no %APPDATA% in the prefix: " + appData));
-    QVERIFY(QDir(appData).mkpath(QStringLiteral("postgresql")));
-    m_passwordFile = appData + QStringLiteral("/postgresql/pgpass.conf");
-    QFile passwords(m_passwordFile);
+    m_clientFolder = appData + QStringLiteral("/postgresql");
+    QVERIFY(QDir().mkpath(m_clientFolder));
+    QFile passwords(m_clientFolder + QStringLiteral("/pgpass.conf"));
     QVERIFY(passwords.open(QIODevice::WriteOnly | QIODevice::Truncate));
     passwords.write(QStringLiteral("127.0.0.1:%1:%2:%3:%4\r\n")
                         .arg(m_server.port())
                         .arg(kDatabase, kUser, kUserPassword)
                         .toUtf8());
+    passwords.close();
+    QFile::remove(m_clientFolder + QStringLiteral("/root.crt"));
+    QVERIFY(QFile::copy(m_server.rootCertificate(), m_clientFolder + QStringLiteral("/root.crt")));
 }
 
 void TestWineSharedLedger::cleanupTestCase()
 {
-    if (!m_passwordFile.isEmpty())
-        QFile::remove(m_passwordFile);
+    if (!m_clientFolder.isEmpty())
+        QDir(m_clientFolder).removeRecursively();
     for (int com : {kComA, kComB, kComRefused, kComOwn})
         WineCli::unlinkComPort(com);
 }
@@ -133,7 +141,7 @@ void TestWineSharedLedger::windowsAndLinuxStationsShareTheRange()
     QVERIFY(WineCli::linkComPort(kComA, winA->devicePath()));
     QVERIFY(WineCli::linkComPort(kComB, winB->devicePath()));
     const QStringList comPorts{QStringLiteral("COM%1").arg(kComA), QStringLiteral("COM%1").arg(kComB)};
-    const QProcessEnvironment windows = windowsEnvironment(m_server.rootCertificate());
+    const QProcessEnvironment windows = windowsEnvironment();
 
     // Both stations at once; the Windows one is killed while at work after
     // its first unit and started again while the Linux one goes on.
