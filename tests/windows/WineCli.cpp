@@ -47,15 +47,50 @@ bool WineCli::linkComPort(int number, const QString &devicePath)
 
 void WineCli::unlinkComPort(int number) { QFile::remove(comLink(number)); }
 
-QString WineCli::echo(const QString &text)
+namespace {
+// A Windows program of the prefix (cmd, reg), its output; -1 in *status
+// when it did not finish.
+QString runTool(const QStringList &arguments, int *status = nullptr)
 {
     QProcess process;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("WINEDEBUG"), QStringLiteral("-all"));
+    environment.insert(QStringLiteral("LC_ALL"), QStringLiteral("C.UTF-8"));
     process.setProcessEnvironment(environment);
-    process.start(kWine, {QStringLiteral("cmd"), QStringLiteral("/c"), QStringLiteral("echo ") + text});
-    process.waitForFinished(60000);
-    return QString::fromLocal8Bit(process.readAllStandardOutput()).trimmed();
+    process.start(kWine, arguments);
+    const bool finished = process.waitForFinished(60000);
+    if (status)
+        *status = finished && process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+    return QString::fromUtf8(process.readAllStandardOutput()).remove(QLatin1Char('\r'));
+}
+} // namespace
+
+QString WineCli::echo(const QString &text)
+{
+    return runTool({QStringLiteral("cmd"), QStringLiteral("/c"), QStringLiteral("echo ") + text}).trimmed();
+}
+
+QString WineCli::registryValue(const QString &key, const QString &name)
+{
+    // reg query prints "    <name>    <type>    <data>".
+    const QString shown
+        = runTool({QStringLiteral("reg"), QStringLiteral("query"), key, QStringLiteral("/v"), name});
+    for (const QString &line : shown.split(QLatin1Char('\n'))) {
+        const QStringList parts = line.trimmed().split(QStringLiteral("    "));
+        if (parts.size() >= 3 && parts[0] == name)
+            return parts.mid(2).join(QStringLiteral("    "));
+    }
+    return QString();
+}
+
+bool WineCli::setRegistryValue(const QString &key, const QString &name, const QString &type,
+                               const QString &data)
+{
+    int status = -1;
+    runTool({QStringLiteral("reg"), QStringLiteral("add"), key, QStringLiteral("/v"), name,
+             QStringLiteral("/t"), type, QStringLiteral("/d"), data, QStringLiteral("/f")},
+            &status);
+    return status == 0;
 }
 
 WineCli::WineCli(const QProcessEnvironment &environment)

@@ -28,6 +28,11 @@ public:
     static void unlinkComPort(int number);
     // Runs cmd's "echo <text>" in the prefix, e.g. to expand %APPDATA%.
     static QString echo(const QString &text);
+    // A value of the prefix's registry, as reg.exe shows it ("" when
+    // absent), and setting one (type REG_SZ, REG_EXPAND_SZ ...).
+    static QString registryValue(const QString &key, const QString &name);
+    static bool setRegistryValue(const QString &key, const QString &name, const QString &type,
+                                 const QString &data);
 
     explicit WineCli(const QProcessEnvironment &environment);
     void start(const QStringList &arguments);

@@ -33,6 +33,7 @@ constexpr int kComA = 21;
 constexpr int kComB = 22;
 constexpr int kComRefused = 23;
 constexpr int kComOwn = 24;
+constexpr int kComDefault = 25;
 
 std::unique_ptr<SimulatedLocator> lineOfLocators()
 {
@@ -55,6 +56,7 @@ private slots:
     void windowsAndLinuxStationsShareTheRange();
     void strangeServerCertificateIsRefused();
     void ownLedgerBesideTheProgram();
+    void defaultLedgerInAChineseProfile();
 
 private:
     // The URL names no password: each station has it from elsewhere.
@@ -127,7 +129,7 @@ void TestWineSharedLedger::cleanupTestCase()
 {
     if (!m_clientFolder.isEmpty())
         QDir(m_clientFolder).removeRecursively();
-    for (int com : {kComA, kComB, kComRefused, kComOwn})
+    for (int com : {kComA, kComB, kComRefused, kComOwn, kComDefault})
         WineCli::unlinkComPort(com);
 }
 
@@ -222,6 +224,41 @@ void TestWineSharedLedger::ownLedgerBesideTheProgram()
     QCOMPARE(rows[0].station, QStringLiteral("windows-3"));
     QCOMPARE(rows[0].status, UnitStatus::kOk);
     QCOMPARE(framedMmsis(*sim), (QList<quint32>{kFirst}));
+}
+
+// Without --ledger a station's ledger is in the user's local application
+// data; here the user's profile folder has Chinese characters and a space.
+// The prefix's "Local AppData" shell folder points there for the run.
+void TestWineSharedLedger::defaultLedgerInAChineseProfile()
+{
+    const QString shellFolders
+        = QStringLiteral("HKCU\\Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\User Shell Folders");
+    const QString name = QStringLiteral("Local AppData");
+    const QString before = WineCli::registryValue(shellFolders, name);
+    QVERIFY2(!before.isEmpty(), "the prefix has no Local AppData shell folder");
+    const QString profile = QStringLiteral("C:\\users\\张三 李");
+    const QString ledgerFile
+        = WineCli::unixPath(profile) + "/AppData/Local/locator-writer/production-ledger.sqlite";
+    QDir(WineCli::unixPath(profile)).removeRecursively();
+    QVERIFY(WineCli::setRegistryValue(shellFolders, name, "REG_EXPAND_SZ", profile + "\\AppData\\Local"));
+    const auto restore = qScopeGuard([&] {
+        WineCli::setRegistryValue(shellFolders, name, "REG_EXPAND_SZ", before);
+        QDir(WineCli::unixPath(profile)).removeRecursively();
+    });
+
+    auto sim = lineOfLocators();
+    QVERIFY(sim);
+    QVERIFY(WineCli::linkComPort(kComDefault, sim->devicePath()));
+    const CliRun run = runWineCli(QProcessEnvironment::systemEnvironment(),
+                                  {"produce", "--password", kPassword, "--station", "windows-4",
+                                   "--first-mmsi", QString::number(kFirst), "--port",
+                                   QStringLiteral("COM%1").arg(kComDefault), "--count", "1"});
+    QVERIFY2(run.exitCode == 0, qPrintable(run.err));
+    QVERIFY2(QFile::exists(ledgerFile), qPrintable(run.err));
+    const QList<LedgerUnit> rows = ledgerRows(ledgerFile);
+    QCOMPARE(rows.size(), 1);
+    QCOMPARE(rows[0].station, QStringLiteral("windows-4"));
+    QCOMPARE(rows[0].status, UnitStatus::kOk);
 }
 
 QTEST_GUILESS_MAIN(TestWineSharedLedger)
