@@ -287,16 +287,17 @@ check "the uninstaller removes everything it installed" uninstall_run
 # --- 5. A shared PostgreSQL ledger over TLS, from a folder named in Chinese ------
 # The zip unpacked where a user would put it: a desktop folder whose path has
 # Chinese characters and a space. From there both programs start and find
-# their plug-ins, and tests/windows/tst_wine_shared_ledger.cpp (a Linux
+# their plug-ins, and tests/windows/tst_wine_ledgers.cpp (a Linux
 # program: it runs the Windows CLI under Wine beside the Linux CLI) puts both
-# stations on one throw-away PostgreSQL server with TLS.
+# stations on one throw-away PostgreSQL server with TLS, and tries the
+# Windows station's own SQLite ledgers.
 shared_ledger_tests() {
   local folder="$WINEPREFIX/drive_c/users/张三/Desktop/网位仪 工具"
   local app="$folder/$NAME"
   "$ROOT/scripts/apt-install-missing.sh" postgresql openssl >/dev/null \
     || die "could not install postgresql and openssl"
-  cmake --build "$ROOT/build" -j2 --target test_wine_shared_ledger >"$RESULTS/shared-ledger-build.txt" 2>&1 \
-    || die "could not build test_wine_shared_ledger: $(tail -5 "$RESULTS/shared-ledger-build.txt")"
+  cmake --build "$ROOT/build" -j2 --target test_wine_ledgers >"$RESULTS/shared-ledger-build.txt" 2>&1 \
+    || die "could not build test_wine_ledgers: $(tail -5 "$RESULTS/shared-ledger-build.txt")"
   rm -rf "$folder"; mkdir -p "$folder"
   unzip -q "$ZIP" -d "$folder"
   cd "$app"
@@ -311,8 +312,8 @@ shared_ledger_tests() {
   }
   check "the window starts from 网位仪 工具 with its platform plug-in" chinese_folder_window
   cd "$ROOT"
-  check "Windows and Linux stations share one TLS PostgreSQL ledger (test_wine_shared_ledger)" \
-    eval 'LOCATOR_WINE_CLI="$app/locator-cli.exe" "$ROOT/build/bin/test_wine_shared_ledger" \
+  check "Windows and Linux stations on one TLS PostgreSQL ledger, own ledgers (test_wine_ledgers)" \
+    eval 'LOCATOR_WINE_CLI="$app/locator-cli.exe" "$ROOT/build/bin/test_wine_ledgers" \
       >"$RESULTS/shared-ledger.txt" 2>&1'
   grep -E "^(PASS|FAIL!|Totals)" "$RESULTS/shared-ledger.txt" | sed 's/^/    /'
   rm -rf "$folder"

@@ -1,11 +1,13 @@
+// The Windows build of locator-cli and its ledgers, under Wine. Above all,
 // Windows and Linux stations on one shared PostgreSQL ledger over TLS: the
-// Windows build of locator-cli runs under Wine beside the Linux build, each
+// Windows build runs under Wine beside the Linux build, each
 // on two simulated locators, against a throw-away server that takes the
 // stations only over TLS with a SCRAM password. The Windows station finds
 // its password in %APPDATA%\postgresql\pgpass.conf, the Linux one in
 // PGPASSWORD; both check the server's certificate (verify-full) against the
 // root certificate the test made, which the Windows station finds in
-// %APPDATA%\postgresql\root.crt.
+// %APPDATA%\postgresql\root.crt. Then a station's own SQLite ledger, named
+// and by default, in folders with Chinese characters and spaces.
 //
 // scripts/test-windows.sh runs it with LOCATOR_WINE_CLI (the unpacked zip's
 // locator-cli.exe) and WINEPREFIX (its Wine prefix, server running); without
@@ -46,7 +48,7 @@ std::unique_ptr<SimulatedLocator> lineOfLocators()
 }
 } // namespace
 
-class TestWineSharedLedger : public QObject
+class TestWineLedgers : public QObject
 {
     Q_OBJECT
 
@@ -94,7 +96,7 @@ private:
     QString m_clientFolder; // %APPDATA%\postgresql
 };
 
-void TestWineSharedLedger::initTestCase()
+void TestWineLedgers::initTestCase()
 {
     QVERIFY2(WineCli::available(), "needs LOCATOR_WINE_CLI and WINEPREFIX: scripts/test-windows.sh runs it");
     const QString problem = m_server.start();
@@ -125,7 +127,7 @@ void TestWineSharedLedger::initTestCase()
     QVERIFY(QFile::copy(m_server.rootCertificate(), m_clientFolder + QStringLiteral("/root.crt")));
 }
 
-void TestWineSharedLedger::cleanupTestCase()
+void TestWineLedgers::cleanupTestCase()
 {
     if (!m_clientFolder.isEmpty())
         QDir(m_clientFolder).removeRecursively();
@@ -133,7 +135,7 @@ void TestWineSharedLedger::cleanupTestCase()
         WineCli::unlinkComPort(com);
 }
 
-void TestWineSharedLedger::windowsAndLinuxStationsShareTheRange()
+void TestWineLedgers::windowsAndLinuxStationsShareTheRange()
 {
     auto winA = lineOfLocators();
     auto winB = lineOfLocators();
@@ -188,7 +190,7 @@ void TestWineSharedLedger::windowsAndLinuxStationsShareTheRange()
     QVERIFY(exported.out.contains(",windows-1,") && exported.out.contains(",linux-1,"));
 }
 
-void TestWineSharedLedger::strangeServerCertificateIsRefused()
+void TestWineLedgers::strangeServerCertificateIsRefused()
 {
     auto sim = lineOfLocators();
     QVERIFY(sim);
@@ -205,7 +207,7 @@ void TestWineSharedLedger::strangeServerCertificateIsRefused()
 // A station of its own keeps an SQLite ledger; here beside the program,
 // whose folder scripts/test-windows.sh names like a user's desktop folder in
 // Chinese with a space (C:\users\张三\Desktop\网位仪 工具\...).
-void TestWineSharedLedger::ownLedgerBesideTheProgram()
+void TestWineLedgers::ownLedgerBesideTheProgram()
 {
     auto sim = lineOfLocators();
     QVERIFY(sim);
@@ -229,7 +231,7 @@ void TestWineSharedLedger::ownLedgerBesideTheProgram()
 // Without --ledger a station's ledger is in the user's local application
 // data; here the user's profile folder has Chinese characters and a space.
 // The prefix's "Local AppData" shell folder points there for the run.
-void TestWineSharedLedger::defaultLedgerInAChineseProfile()
+void TestWineLedgers::defaultLedgerInAChineseProfile()
 {
     const QString shellFolders
         = QStringLiteral("HKCU\\Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\User Shell Folders");
@@ -261,5 +263,5 @@ void TestWineSharedLedger::defaultLedgerInAChineseProfile()
     QCOMPARE(rows[0].status, UnitStatus::kOk);
 }
 
-QTEST_GUILESS_MAIN(TestWineSharedLedger)
-#include "tst_wine_shared_ledger.moc"
+QTEST_GUILESS_MAIN(TestWineLedgers)
+#include "tst_wine_ledgers.moc"
