@@ -56,7 +56,8 @@ private slots:
     void initTestCase();
     void cleanupTestCase();
     void windowsAndLinuxStationsShareTheRange();
-    void strangeServerCertificateIsRefused();
+    void untrustedConnectionIsRefused_data();
+    void untrustedConnectionIsRefused();
     void ownLedgerBesideTheProgram();
     void defaultLedgerInAChineseProfile();
 
@@ -190,15 +191,33 @@ void TestWineLedgers::windowsAndLinuxStationsShareTheRange()
     QVERIFY(exported.out.contains(",windows-1,") && exported.out.contains(",linux-1,"));
 }
 
-void TestWineLedgers::strangeServerCertificateIsRefused()
+// A server whose certificate the station's root did not sign, or a station
+// that will not use TLS, is refused before anything reaches a locator.
+void TestWineLedgers::untrustedConnectionIsRefused_data()
 {
+    QTest::addColumn<QString>("sslMode");
+    QTest::addColumn<bool>("strangeRoot");
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("root certificate that did not sign the server's")
+        << "verify-full" << true << "certificate verify failed";
+    QTest::newRow("no TLS") << "disable" << false << "no encryption";
+}
+
+void TestWineLedgers::untrustedConnectionIsRefused()
+{
+    QFETCH(QString, sslMode);
+    QFETCH(bool, strangeRoot);
+    QFETCH(QString, reason);
     auto sim = lineOfLocators();
     QVERIFY(sim);
     QVERIFY(WineCli::linkComPort(kComRefused, sim->devicePath()));
-    const CliRun run = runWineCli(windowsEnvironment(m_server.strangerCertificate()),
-                                  produce("windows-2", {QStringLiteral("COM%1").arg(kComRefused)}, {}));
+    QProcessEnvironment environment
+        = windowsEnvironment(strangeRoot ? m_server.strangerCertificate() : QString());
+    environment.insert(QStringLiteral("PGSSLMODE"), sslMode);
+    const CliRun run
+        = runWineCli(environment, produce("windows-2", {QStringLiteral("COM%1").arg(kComRefused)}, {}));
     QCOMPARE(run.exitCode, 8);
-    QVERIFY2(run.err.contains("certificate verify failed"), qPrintable(run.err));
+    QVERIFY2(run.err.contains(reason), qPrintable(run.err));
     QVERIFY2(run.err.contains("cannot open the ledger postgresql://" + kUser + "@127.0.0.1"),
              qPrintable(run.err));
     QVERIFY2(sim->requests().isEmpty(), qPrintable(QString::number(sim->requests().size())));
