@@ -1,6 +1,7 @@
 #include "TlsLedgerServer.h"
 
 #include <QDeadlineTimer>
+#include <QDir>
 #include <QFile>
 #include <QProcess>
 #include <QSqlDatabase>
@@ -37,20 +38,37 @@ QString makeRoot(const QString &name, const QString &folder)
                    folder);
 }
 
-// Runs statements as the server's superuser; empty on success.
-QString asSuperuser(int port, const QStringList &statements, const QString &options = QString(),
-                    QString *firstValue = nullptr)
+// The server's socket folder: the temporary folder PostgresServer made
+// that holds the socket of this port. Through it the superuser needs no
+// password, whatever pg_hba.conf says about TCP.
+QString socketFolder(int port)
+{
+    const QDir temporary(QDir::tempPath());
+    for (const QString &name : temporary.entryList({QStringLiteral("ledger-pg-*")}, QDir::Dirs)) {
+        const QString folder = temporary.filePath(name);
+        if (QFileInfo::exists(folder + QStringLiteral("/.s.PGSQL.%1").arg(port)))
+            return folder;
+    }
+    return QString();
+}
+
+// Runs statements as the server's superuser; empty on success. The first
+// value of the last result goes to *firstValue.
+QString asSuperuser(int port, const QStringList &statements, QString *firstValue = nullptr)
 {
     const QString connection = QStringLiteral("tls-ledger-admin");
     QString problem;
     {
         QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), connection);
-        db.setHostName(QStringLiteral("127.0.0.1"));
+        db.setHostName(socketFolder(port));
         db.setPort(port);
         db.setUserName(QStringLiteral("postgres"));
         db.setDatabaseName(QStringLiteral("postgres"));
-        db.setConnectOptions(options);
-        if (!db.open()) {
+        if (db.hostName().isEmpty()) {
+            problem = QStringLiteral("no socket of the server on port %1 under %2")
+                          .arg(port)
+                          .arg(QDir::tempPath());
+        } else if (!db.open()) {
             problem = db.lastError().text();
         } else {
             QSqlQuery query(db);
@@ -79,6 +97,13 @@ QString TlsLedgerServer::start()
     if (problem.isEmpty())
         problem = switchTlsOn();
     return problem;
+}
+
+QString TlsLedgerServer::createDatabase(const QString &database, const QString &user, const QString &password)
+{
+    return asSuperuser(port(),
+                       {QStringLiteral("CREATE ROLE \"%1\" LOGIN PASSWORD '%2'").arg(user, password),
+                        QStringLiteral("CREATE DATABASE \"%1\" OWNER \"%2\"").arg(database, user)});
 }
 
 QString TlsLedgerServer::makeCertificates()
@@ -119,15 +144,14 @@ QString TlsLedgerServer::makeCertificates()
 QString TlsLedgerServer::switchTlsOn()
 {
     QString hbaFile;
-    QString problem = asSuperuser(port(), {QStringLiteral("SHOW hba_file")}, QString(), &hbaFile);
+    QString problem = asSuperuser(port(), {QStringLiteral("SHOW hba_file")}, &hbaFile);
     if (!problem.isEmpty())
         return problem;
     QFile hba(hbaFile);
     if (!hba.open(QIODevice::WriteOnly | QIODevice::Truncate))
         return QStringLiteral("cannot write %1: %2").arg(hbaFile, hba.errorString());
-    hba.write("local   all  all                   trust\n"
-              "host    all  postgres  127.0.0.1/32  trust\n"
-              "hostssl all  all       127.0.0.1/32  scram-sha-256\n");
+    hba.write("local   all  all                 trust\n"
+              "hostssl all  all  127.0.0.1/32  scram-sha-256\n");
     hba.close();
     problem = asSuperuser(
         port(),
@@ -136,15 +160,12 @@ QString TlsLedgerServer::switchTlsOn()
          QStringLiteral("ALTER SYSTEM SET ssl = on"), QStringLiteral("SELECT pg_reload_conf()")});
     if (!problem.isEmpty())
         return problem;
-    // The server takes the new settings a moment after the reload.
+    // New sessions see the settings a moment after the reload.
     const QDeadlineTimer deadline(10000);
-    QString encrypted;
+    QString ssl;
     do {
-        encrypted.clear();
-        problem = asSuperuser(port(),
-                              {QStringLiteral("SELECT ssl FROM pg_stat_ssl WHERE pid = pg_backend_pid()")},
-                              QStringLiteral("sslmode=require"), &encrypted);
-        if (problem.isEmpty() && encrypted == QLatin1String("true"))
+        problem = asSuperuser(port(), {QStringLiteral("SHOW ssl")}, &ssl);
+        if (problem.isEmpty() && ssl == QLatin1String("on"))
             return QString();
         QThread::msleep(100);
     } while (!deadline.hasExpired());

@@ -9,16 +9,14 @@
 // be: TLS with a certificate for 127.0.0.1 signed by a root certificate made
 // here, and pg_hba.conf letting the stations in only over TLS with a SCRAM
 // password (hostssl ... scram-sha-256). The postgres role stays reachable
-// without a password for the test's own set-up.
+// through its socket folder for the test's own set-up.
 class TlsLedgerServer
 {
 public:
     // Empty on success, otherwise what went wrong.
     QString start();
-    QString createDatabase(const QString &database, const QString &user, const QString &password)
-    {
-        return m_server.createDatabase(database, user, password);
-    }
+    // Creates a login role (SCRAM password) and a database it owns.
+    QString createDatabase(const QString &database, const QString &user, const QString &password);
     int port() const { return m_server.port(); }
 
     // The root certificate that signed the server's, and one that did not.
