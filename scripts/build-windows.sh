@@ -60,8 +60,12 @@ fi
 launcher=()
 command -v ccache >/dev/null && launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
 step "configuring $BUILD"
+# The PostgreSQL client's headers and import library sit in the Qt folder's
+# libpq/, where a cross build's search does not look: named here for the
+# ledger code that calls the client library itself.
 cmake -S "$ROOT" -B "$BUILD" -DCMAKE_TOOLCHAIN_FILE="$ROOT/cmake/mingw-w64-x86_64.cmake" \
-  -DCMAKE_PREFIX_PATH="$QT" -DCMAKE_BUILD_TYPE=Release "${launcher[@]}" >/dev/null \
+  -DCMAKE_PREFIX_PATH="$QT" -DCMAKE_BUILD_TYPE=Release "${launcher[@]}" \
+  -DLOCATOR_LIBPQ_INCLUDE_DIR="$QT/libpq/include" -DLOCATOR_LIBPQ_LIBRARY="$QT/libpq/lib/libpq.a" >/dev/null \
   || die "cmake configure failed"
 step "building"
 cmake --build "$BUILD" -j"$(nproc)" || die "build failed"
