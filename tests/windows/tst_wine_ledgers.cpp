@@ -63,33 +63,31 @@ private slots:
 
 private:
     // The URL names no password: each station has it from elsewhere.
-    QString url() const
+    QString url(const QString &options = QString()) const
     {
-        return QStringLiteral("postgresql://%1@127.0.0.1:%2/%3")
+        return QStringLiteral("postgresql://%1@127.0.0.1:%2/%3%4")
             .arg(kUser)
             .arg(m_server.port())
-            .arg(kDatabase);
+            .arg(kDatabase, options.isEmpty() ? QString() : QLatin1Char('?') + options);
     }
-    QStringList produce(const QString &station, const QStringList &ports, const QStringList &more) const
+    QStringList produce(const QString &station, const QString &ledger, const QStringList &ports,
+                        const QStringList &more) const
     {
         QStringList arguments{"produce",  "--password",   kPassword,
-                              "--ledger", url(),          "--station",
+                              "--ledger", ledger,         "--station",
                               station,    "--first-mmsi", QString::number(kFirst)};
         for (const QString &port : ports)
             arguments << "--port" << port;
         return arguments + more;
     }
-    // What the Windows station's environment holds: the TLS mode, no
-    // PGPASSWORD; a root certificate other than %APPDATA%\postgresql\root.crt
-    // when one is given.
-    QProcessEnvironment windowsEnvironment(const QString &rootCertificate = QString()) const
+    // The Windows station's environment: no PGPASSWORD, no TLS settings
+    // (this process has the Linux station's); the password and the root
+    // certificate come from %APPDATA%\postgresql.
+    static QProcessEnvironment windowsEnvironment()
     {
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.remove(QStringLiteral("PGPASSWORD"));
-        environment.remove(QStringLiteral("PGSSLROOTCERT"));
-        environment.insert(QStringLiteral("PGSSLMODE"), QStringLiteral("verify-full"));
-        if (!rootCertificate.isEmpty())
-            environment.insert(QStringLiteral("PGSSLROOTCERT"), WineCli::windowsPath(rootCertificate));
+        for (const char *name : {"PGPASSWORD", "PGSSLMODE", "PGSSLROOTCERT"})
+            environment.remove(QString::fromLatin1(name));
         return environment;
     }
 
@@ -147,14 +145,17 @@ void TestWineLedgers::windowsAndLinuxStationsShareTheRange()
     QVERIFY(WineCli::linkComPort(kComB, winB->devicePath()));
     const QStringList comPorts{QStringLiteral("COM%1").arg(kComA), QStringLiteral("COM%1").arg(kComB)};
     const QProcessEnvironment windows = windowsEnvironment();
+    // The Windows station names the TLS mode in its URL; the root
+    // certificate is the one in %APPDATA%\postgresql\root.crt.
+    const QString windowsLedger = url(QStringLiteral("sslmode=verify-full"));
 
     // Both stations at once; the Windows one is killed while at work after
     // its first unit and started again while the Linux one goes on.
     CliProcess onLinux;
-    onLinux.start(produce("linux-1", {linuxA->devicePath(), linuxB->devicePath()}, {"--count", "8"}));
+    onLinux.start(produce("linux-1", url(), {linuxA->devicePath(), linuxB->devicePath()}, {"--count", "8"}));
     {
         WineCli killed(windows);
-        killed.start(produce("windows-1", comPorts, {}));
+        killed.start(produce("windows-1", windowsLedger, comPorts, {}));
         QVERIFY2(killed.waitForErr(QStringLiteral("programmed MMSI"), 120000),
                  qPrintable(killed.finish(0).err));
         // A moment later the next unit is on the line and being written.
@@ -163,7 +164,7 @@ void TestWineLedgers::windowsAndLinuxStationsShareTheRange()
         QVERIFY(killed.finish(30000).finished);
     }
     WineCli restarted(windows);
-    restarted.start(produce("windows-1", comPorts, {"--count", "4"}));
+    restarted.start(produce("windows-1", windowsLedger, comPorts, {"--count", "4"}));
     const CliRun windowsRun = restarted.finish(180000);
     const CliRun linuxRun = onLinux.finish(180000);
     QVERIFY2(windowsRun.exitCode == 0, qPrintable(windowsRun.err));
@@ -185,38 +186,47 @@ void TestWineLedgers::windowsAndLinuxStationsShareTheRange()
              qPrintable(QString::number(okPerStation.value("windows-1"))));
 
     // The Windows station reads the same rows back.
-    const CliRun exported = runWineCli(windows, {"ledger", "export", "--ledger", url()});
+    const CliRun exported = runWineCli(windows, {"ledger", "export", "--ledger", windowsLedger});
     QVERIFY2(exported.exitCode == 0, qPrintable(exported.err));
     QCOMPARE(exported.out.count('\n'), rows.size() + 1);
     QVERIFY(exported.out.contains(",windows-1,") && exported.out.contains(",linux-1,"));
 }
 
 // A server whose certificate the station's root did not sign, or a station
-// that will not use TLS, is refused before anything reaches a locator.
+// that will not use TLS, is refused before anything reaches a locator; the
+// TLS settings in the URL or in the environment.
 void TestWineLedgers::untrustedConnectionIsRefused_data()
 {
-    QTest::addColumn<QString>("sslMode");
-    QTest::addColumn<bool>("strangeRoot");
+    QTest::addColumn<QString>("urlOptions");
+    QTest::addColumn<QString>("environmentRoot");
     QTest::addColumn<QString>("reason");
-    QTest::newRow("root certificate that did not sign the server's")
-        << "verify-full" << true << "certificate verify failed";
-    QTest::newRow("no TLS") << "disable" << false << "no encryption";
+    // The path as a Windows user writes it in a URL: C:/... with slashes.
+    const QString stranger = WineCli::windowsPath(m_server.strangerCertificate()).replace('\\', '/');
+    QTest::newRow("URL: sslrootcert that did not sign the server's")
+        << "sslmode=verify-full&sslrootcert=" + stranger << QString() << "certificate verify failed";
+    QTest::newRow("environment: PGSSLROOTCERT that did not sign the server's")
+        << QString() << m_server.strangerCertificate() << "certificate verify failed";
+    QTest::newRow("URL: sslmode=disable") << "sslmode=disable" << QString() << "no encryption";
 }
 
 void TestWineLedgers::untrustedConnectionIsRefused()
 {
-    QFETCH(QString, sslMode);
-    QFETCH(bool, strangeRoot);
+    QFETCH(QString, urlOptions);
+    QFETCH(QString, environmentRoot);
     QFETCH(QString, reason);
     auto sim = lineOfLocators();
     QVERIFY(sim);
     QVERIFY(WineCli::linkComPort(kComRefused, sim->devicePath()));
-    QProcessEnvironment environment
-        = windowsEnvironment(strangeRoot ? m_server.strangerCertificate() : QString());
-    environment.insert(QStringLiteral("PGSSLMODE"), sslMode);
-    const CliRun run
-        = runWineCli(environment, produce("windows-2", {QStringLiteral("COM%1").arg(kComRefused)}, {}));
-    QCOMPARE(run.exitCode, 8);
+    QProcessEnvironment environment = windowsEnvironment();
+    if (!environmentRoot.isEmpty()) {
+        environment.insert(QStringLiteral("PGSSLMODE"), QStringLiteral("verify-full"));
+        environment.insert(QStringLiteral("PGSSLROOTCERT"), WineCli::windowsPath(environmentRoot));
+    }
+    // One unit at most, should the connection wrongly succeed.
+    const CliRun run = runWineCli(
+        environment,
+        produce("windows-2", url(urlOptions), {QStringLiteral("COM%1").arg(kComRefused)}, {"--count", "1"}));
+    QVERIFY2(run.exitCode == 8, qPrintable(QString::number(run.exitCode) + ": " + run.err));
     QVERIFY2(run.err.contains(reason), qPrintable(run.err));
     QVERIFY2(run.err.contains("cannot open the ledger postgresql://" + kUser + "@127.0.0.1"),
              qPrintable(run.err));
