@@ -71,7 +71,8 @@ Outcome ledgerOutcome(const LedgerResult &result)
     case LedgerFault::None: return Outcome::success();
     case LedgerFault::CannotOpen: return Outcome::failure(ExitLedgerCannotOpen, result.message);
     case LedgerFault::WentAway: return Outcome::failure(ExitLedgerWentAway, result.message);
-    case LedgerFault::RangeDiffers: return Outcome::failure(ExitLedgerRangeDiffers, result.message);
+    case LedgerFault::RangeDiffers:
+    case LedgerFault::MmsiTaken: return Outcome::failure(ExitLedgerRangeDiffers, result.message);
     case LedgerFault::RangeUsedUp: return Outcome::failure(ExitMmsiRangeUsedUp, result.message);
     case LedgerFault::NewerSchema: return Outcome::failure(ExitLedgerNewer, result.message);
     }

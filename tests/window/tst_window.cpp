@@ -3,6 +3,7 @@
 #include "FieldCatalogue.h"
 #include "FormProbe.h"
 #include "LanguageTexts.h"
+#include "DataFolderScope.h"
 #include "MainWindow.h"
 
 #include <QAbstractButton>
@@ -20,6 +21,7 @@
 #include <QStatusBar>
 #include <QToolBar>
 #include <QValidator>
+#include <QDialog>
 #include <QtTest>
 
 #include <memory>
@@ -680,6 +682,13 @@ void TestWindow::productionMode()
     mmsiEdit->setText(mmsi);
     QCOMPARE(name->text(), QStringLiteral("KV000001")); // not mirrored while off
 
+    // Switching it on asks which ledger to use; OK with this user's own.
+    DataFolderScope dataFolder;
+    QTimer::singleShot(0, [] {
+        auto *dialog = qobject_cast<QDialog *>(QApplication::activeModalWidget());
+        if (dialog)
+            dialog->accept();
+    });
     production->click();
     QVERIFY(production->isChecked());
     QCOMPARE(name->text(), mmsi);
