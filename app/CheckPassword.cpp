@@ -10,7 +10,9 @@ bool proveCheckPassword(OperationRun &run, Ui::MainWindow &ui, quint8 language)
     if (run.isStopped())
         return false;
     switch (judgePasswordReply(reply)) {
-    case PasswordVerdict::NoLocator: run.report(LanguageTexts::messageText(LanguageTexts::Message::DeviceNotFound, language)); return false;
+    case PasswordVerdict::NoLocator:
+        run.report(LanguageTexts::messageText(LanguageTexts::Message::DeviceNotFound, language));
+        return false;
     case PasswordVerdict::Refused:
         run.report(LanguageTexts::messageText(LanguageTexts::Message::WrongPassword, language));
         ui.progressBar->setValue(0);
@@ -20,4 +22,3 @@ bool proveCheckPassword(OperationRun &run, Ui::MainWindow &ui, quint8 language)
     }
     return true;
 }
-

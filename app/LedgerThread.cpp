@@ -29,7 +29,8 @@ LedgerResult LedgerThread::run(const std::function<LedgerResult(std::unique_ptr<
         m_context,
         [&] {
             result = work(m_ledger);
-            QMetaObject::invokeMethod(&receiver, [&waiting] { waiting.quit(); }, Qt::QueuedConnection);
+            QMetaObject::invokeMethod(
+                &receiver, [&waiting] { waiting.quit(); }, Qt::QueuedConnection);
         },
         Qt::QueuedConnection);
     waiting.exec(QEventLoop::ExcludeUserInputEvents);

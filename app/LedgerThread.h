@@ -34,7 +34,7 @@ private:
     LedgerResult run(const std::function<LedgerResult(std::unique_ptr<Ledger> &)> &work);
 
     QThread m_thread;
-    QObject *m_context = nullptr;      // lives on m_thread
+    QObject *m_context = nullptr;     // lives on m_thread
     std::unique_ptr<Ledger> m_ledger; // touched only on m_thread
     bool m_open = false;
 };

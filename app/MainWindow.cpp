@@ -166,7 +166,6 @@ void MainWindow::on_lineEdit_textChanged(const QString &)
         ui->lineEdit_2->setText(ui->lineEdit->text());
 }
 
-
 void MainWindow::on_checkBox_clicked() { }
 
 void MainWindow::on_lineEdit_4_textChanged(const QString &) { updateShipLength(); }

@@ -1,12 +1,12 @@
 #include "MainWindow.h"
 #include "ui_mainwindow.h"
 
+#include "CheckPassword.h"
 #include "Commands.h"
 #include "ConfigFrame.h"
 #include "FieldCatalogue.h"
 #include "FormRecord.h"
 #include "LanguageTexts.h"
-#include "CheckPassword.h"
 #include "OperationRun.h"
 #include "OperationTexts.h"
 #include "PortSearch.h"

@@ -150,9 +150,9 @@ void MainWindow::writeOnLedger(const ConfigRecord &record, quint8 language)
     }
 
     // Committed before the frame goes out.
-    const UnitContent content{record.name,
-                              QString::fromUtf8(QJsonDocument(recordToJson(record)).toJson(QJsonDocument::Compact)),
-                              QString::fromLatin1(sent.toHex())};
+    const UnitContent content{
+        record.name, QString::fromUtf8(QJsonDocument(recordToJson(record)).toJson(QJsonDocument::Compact)),
+        QString::fromLatin1(sent.toHex())};
     result = m_ledger->call([&](Ledger &ledger) {
         const LedgerResult reserved
             = ledger.reserveGiven(mmsi, run.locatorPort(), int(current.vendorNum), content, &given);
@@ -189,15 +189,16 @@ void MainWindow::writeOnLedger(const ConfigRecord &record, quint8 language)
     ConfigRecord stored;
     QByteArray storedBytes;
     const QString verify = run.query(verifyPasswordCommand(ui->lineEdit_15->text()), ReplyCode::kPassword);
-    if (judgePasswordReply(verify) == PasswordVerdict::NoLocator || judgePasswordReply(verify) == PasswordVerdict::Refused
-        || !readUnit(run, &stored, &storedBytes)) {
+    if (judgePasswordReply(verify) == PasswordVerdict::NoLocator
+        || judgePasswordReply(verify) == PasswordVerdict::Refused || !readUnit(run, &stored, &storedBytes)) {
         settle(UnitStatus::kUnverified, QStringLiteral("written, not read back"));
         run.report(notVerified(mmsi, language));
         return;
     }
     const QStringList differences = differencesOf(sent, storedBytes);
     if (!differences.isEmpty()) {
-        settle(UnitStatus::kMismatch, QStringLiteral("read back different: ") + differences.join(QStringLiteral(", ")));
+        settle(UnitStatus::kMismatch,
+               QStringLiteral("read back different: ") + differences.join(QStringLiteral(", ")));
         run.report(readBackDifferent(mmsi, differences.join(QStringLiteral(", ")), language));
         return;
     }
@@ -209,8 +210,9 @@ void MainWindow::writeOnLedger(const ConfigRecord &record, quint8 language)
 
     ui->progressBar->setValue(100);
     const bool lastMmsi = mmsi >= kLastMmsi;
-    run.report(LanguageTexts::messageText(
-        lastMmsi ? LanguageTexts::Message::LastMmsiWritten : LanguageTexts::Message::WriteSucceeded, language));
+    run.report(LanguageTexts::messageText(lastMmsi ? LanguageTexts::Message::LastMmsiWritten
+                                                   : LanguageTexts::Message::WriteSucceeded,
+                                          language));
     if (run.isStopped())
         return;
     // Next locator on the line: the next MMSI (the name follows it). After

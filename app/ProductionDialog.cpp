@@ -16,8 +16,8 @@
 #include <QSysInfo>
 #include <QVBoxLayout>
 
-ProductionDialog::ProductionDialog(const ProductionLedgerChoice &choice, LedgerThread &ledger, quint8 language,
-                                   QWidget *parent)
+ProductionDialog::ProductionDialog(const ProductionLedgerChoice &choice, LedgerThread &ledger,
+                                   quint8 language, QWidget *parent)
     : QDialog(parent)
     , m_ledger(ledger)
     , m_language(language)
@@ -95,9 +95,9 @@ ProductionDialog::ProductionDialog(const ProductionLedgerChoice &choice, LedgerT
 ProductionLedgerChoice ProductionDialog::choice() const
 {
     ProductionLedgerChoice choice;
-    choice.kind = m_file->isChecked()     ? ProductionLedgerChoice::Kind::File
-        : m_shared->isChecked()           ? ProductionLedgerChoice::Kind::Shared
-                                          : ProductionLedgerChoice::Kind::Default;
+    choice.kind = m_file->isChecked() ? ProductionLedgerChoice::Kind::File
+        : m_shared->isChecked()       ? ProductionLedgerChoice::Kind::Shared
+                                      : ProductionLedgerChoice::Kind::Default;
     choice.file = QDir::fromNativeSeparators(m_fileEdit->text().trimmed());
     choice.url = m_urlEdit->text().trimmed();
     choice.station = m_stationEdit->text().trimmed();
@@ -107,8 +107,8 @@ ProductionLedgerChoice ProductionDialog::choice() const
 void ProductionDialog::browse()
 {
     const QString file = QFileDialog::getSaveFileName(this, m_file->text(), m_fileEdit->text(),
-                                                      QStringLiteral("SQLite (*.sqlite *.db);;* (*)"), nullptr,
-                                                      QFileDialog::DontConfirmOverwrite);
+                                                      QStringLiteral("SQLite (*.sqlite *.db);;* (*)"),
+                                                      nullptr, QFileDialog::DontConfirmOverwrite);
     if (file.isEmpty())
         return;
     m_fileEdit->setText(QDir::toNativeSeparators(file));
@@ -142,7 +142,9 @@ bool ProductionDialog::check()
         return false;
     }
     m_problem->hide();
-    m_nextFreeLabel->setText(m_nextFree >= 0 ? QString::number(m_nextFree) : ranged ? c.rangeUsedUp : c.noneYet);
+    m_nextFreeLabel->setText(m_nextFree >= 0 ? QString::number(m_nextFree)
+                                 : ranged    ? c.rangeUsedUp
+                                             : c.noneYet);
     return true;
 }
 

@@ -20,8 +20,8 @@ int main(int argc, char *argv[])
     const QString ledger = optionValue(arguments, QStringLiteral("--ledger"));
     const QString station = optionValue(arguments, QStringLiteral("--station"));
     if (!ledger.isEmpty() || !station.isEmpty()) {
-        ProductionLedgerChoice choice = ledger.isEmpty() ? rememberedLedgerChoice()
-                                                         : ProductionLedgerChoice::fromText(ledger, station);
+        ProductionLedgerChoice choice
+            = ledger.isEmpty() ? rememberedLedgerChoice() : ProductionLedgerChoice::fromText(ledger, station);
         if (!station.isEmpty())
             choice.station = station;
         window.useLedger(choice);

@@ -5,8 +5,8 @@
 #include "DeviceOptions.h"
 #include "FieldOptions.h"
 #include "FieldRules.h"
-#include "RecordJson.h"
 #include "PatchRefusals.h"
+#include "RecordJson.h"
 
 #include <QCommandLineParser>
 

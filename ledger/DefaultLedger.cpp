@@ -15,6 +15,7 @@ bool makeLedgerFolder(const QString &path, QString *problem)
     const QString folder = QFileInfo(path).absolutePath();
     if (QDir().mkpath(folder))
         return true;
-    *problem = QStringLiteral("cannot create the folder %1 for the ledger").arg(QDir::toNativeSeparators(folder));
+    *problem
+        = QStringLiteral("cannot create the folder %1 for the ledger").arg(QDir::toNativeSeparators(folder));
     return false;
 }

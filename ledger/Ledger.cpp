@@ -257,7 +257,8 @@ LedgerResult Ledger::reserve(const QString &port, int batteryPercent,
                 .arg(m_name)
                 .arg(last)));
     }
-    const LedgerResult result = insertReserved(query, quint32(next), port, batteryPercent, content(quint32(next)));
+    const LedgerResult result
+        = insertReserved(query, quint32(next), port, batteryPercent, content(quint32(next)));
     if (!result.ok())
         return rollback(result);
     *mmsi = quint32(next);
@@ -287,8 +288,8 @@ LedgerResult Ledger::insertReserved(QSqlQuery &query, quint32 mmsi, const QStrin
     return LedgerResult::success();
 }
 
-LedgerResult Ledger::reserveGiven(quint32 mmsi, const QString &port, int batteryPercent, const UnitContent &content,
-                                  LedgerUnit *taken)
+LedgerResult Ledger::reserveGiven(quint32 mmsi, const QString &port, int batteryPercent,
+                                  const UnitContent &content, LedgerUnit *taken)
 {
     QMutexLocker turn(m_postgres ? nullptr : &sqliteWrites());
     QSqlQuery query(QSqlDatabase::database(m_connection, false));
@@ -298,7 +299,8 @@ LedgerResult Ledger::reserveGiven(quint32 mmsi, const QString &port, int battery
         return wentAway(QStringLiteral("cannot be written"), query.lastError().text());
     auto rollback = [&](const LedgerResult &result) { return rolledBack(query, result); };
     if (m_postgres
-        && !query.exec(QStringLiteral("SELECT value FROM ledger_meta WHERE key IN ('schema_version', 'last_mmsi') FOR UPDATE")))
+        && !query.exec(QStringLiteral(
+            "SELECT value FROM ledger_meta WHERE key IN ('schema_version', 'last_mmsi') FOR UPDATE")))
         return rollback(wentAway(QStringLiteral("cannot be locked"), query.lastError().text()));
     quint32 first = 0, last = 0;
     bool ranged = false;
@@ -319,9 +321,10 @@ LedgerResult Ledger::reserveGiven(quint32 mmsi, const QString &port, int battery
     if (!result.ok())
         return rollback(result);
     if (found) {
-        return rollback(LedgerResult::failure(
-            LedgerFault::MmsiTaken,
-            QStringLiteral("MMSI %1 was given on %2 by station %3").arg(mmsi).arg(taken->time, taken->station)));
+        return rollback(LedgerResult::failure(LedgerFault::MmsiTaken,
+                                              QStringLiteral("MMSI %1 was given on %2 by station %3")
+                                                  .arg(mmsi)
+                                                  .arg(taken->time, taken->station)));
     }
     result = insertReserved(query, mmsi, port, batteryPercent, content);
     return result.ok() ? result : rollback(result);

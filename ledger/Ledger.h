@@ -85,8 +85,8 @@ public:
     // MMSIs itself (the window's production mode). MmsiTaken, with its row
     // in *taken, when the ledger has given it before; RangeDiffers when the
     // ledger has a range and the MMSI lies outside it.
-    LedgerResult reserveGiven(quint32 mmsi, const QString &port, int batteryPercent, const UnitContent &content,
-                              LedgerUnit *taken);
+    LedgerResult reserveGiven(quint32 mmsi, const QString &port, int batteryPercent,
+                              const UnitContent &content, LedgerUnit *taken);
 
     // Records the outcome of a reserved MMSI.
     LedgerResult settle(quint32 mmsi, const QString &status, const QString &note = QString());

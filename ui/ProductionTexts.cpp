@@ -6,7 +6,10 @@ namespace {
 
 bool chinese(quint8 language) { return language == LanguageTexts::kChinese; }
 
-QString failTitle(quint8 language) { return chinese(language) ? QStringLiteral("失败") : QStringLiteral("Fail"); }
+QString failTitle(quint8 language)
+{
+    return chinese(language) ? QStringLiteral("失败") : QStringLiteral("Fail");
+}
 
 QString successTitle(quint8 language)
 {
@@ -17,7 +20,8 @@ QString nextText(qint64 next, quint8 language)
 {
     if (next >= 0)
         return QString::number(next);
-    return chinese(language) ? QStringLiteral("无（号段已用完）") : QStringLiteral("none (the range is used up)");
+    return chinese(language) ? QStringLiteral("无（号段已用完）")
+                             : QStringLiteral("none (the range is used up)");
 }
 
 } // namespace
@@ -27,7 +31,8 @@ DialogCaptions dialogCaptions(quint8 language)
     DialogCaptions c;
     if (chinese(language)) {
         c.title = QStringLiteral("量产台账");
-        c.intro = QStringLiteral("量产模式下，每个 MMSI 写入前先记入台账，同一个 MMSI 绝不会写入两台网位仪。");
+        c.intro
+            = QStringLiteral("量产模式下，每个 MMSI 写入前先记入台账，同一个 MMSI 绝不会写入两台网位仪。");
         c.defaultLedger = QStringLiteral("本机台账（%1）");
         c.otherFile = QStringLiteral("其他台账文件：");
         c.browse = QStringLiteral("浏览…");
@@ -43,8 +48,9 @@ DialogCaptions dialogCaptions(quint8 language)
         c.cancel = QStringLiteral("取消");
     } else {
         c.title = QStringLiteral("Production ledger");
-        c.intro = QStringLiteral("In production mode every MMSI is entered in the ledger before it is written, so "
-                                 "no MMSI ever reaches two locators.");
+        c.intro = QStringLiteral(
+            "In production mode every MMSI is entered in the ledger before it is written, so "
+            "no MMSI ever reaches two locators.");
         c.defaultLedger = QStringLiteral("This PC's ledger (%1)");
         c.otherFile = QStringLiteral("Another ledger file:");
         c.browse = QStringLiteral("Browse…");
@@ -73,10 +79,11 @@ LanguageTexts::MessageText ledgerUnavailable(const QString &why, quint8 language
 LanguageTexts::MessageText mmsiTaken(qint64 mmsi, const GivenAt &given, qint64 nextFree, quint8 language)
 {
     if (chinese(language)) {
-        return {failTitle(language),
-                QStringLiteral("MMSI %1 已于 %2 由工位 %3（端口 %4）分配过，本次未写入。\n下一个可用的 MMSI：%5")
-                    .arg(mmsi)
-                    .arg(given.time, given.station, given.port, nextText(nextFree, language))};
+        return {
+            failTitle(language),
+            QStringLiteral("MMSI %1 已于 %2 由工位 %3（端口 %4）分配过，本次未写入。\n下一个可用的 MMSI：%5")
+                .arg(mmsi)
+                .arg(given.time, given.station, given.port, nextText(nextFree, language))};
     }
     return {failTitle(language),
             QStringLiteral("MMSI %1 was already given on %2 by station %3 (port %4). Nothing was written.\n"
@@ -88,26 +95,30 @@ LanguageTexts::MessageText mmsiTaken(qint64 mmsi, const GivenAt &given, qint64 n
 LanguageTexts::MessageText outsideRange(qint64 mmsi, qint64 first, qint64 last, quint8 language)
 {
     if (chinese(language)) {
-        return {failTitle(language),
-                QStringLiteral("MMSI %1 不在台账的号段 %2 至 %3 之内，未写入。").arg(mmsi).arg(first).arg(last)};
+        return {
+            failTitle(language),
+            QStringLiteral("MMSI %1 不在台账的号段 %2 至 %3 之内，未写入。").arg(mmsi).arg(first).arg(last)};
     }
-    return {failTitle(language), QStringLiteral("MMSI %1 lies outside the ledger's range %2 to %3. Nothing was written.")
-                                     .arg(mmsi)
-                                     .arg(first)
-                                     .arg(last)};
+    return {failTitle(language),
+            QStringLiteral("MMSI %1 lies outside the ledger's range %2 to %3. Nothing was written.")
+                .arg(mmsi)
+                .arg(first)
+                .arg(last)};
 }
 
 LanguageTexts::MessageText alreadyProgrammed(qint64 mmsi, const GivenAt &given, quint8 language)
 {
     if (chinese(language)) {
         return {failTitle(language),
-                QStringLiteral("这台网位仪已写有 MMSI %1（%2 由工位 %3 记入台账），未再次写入。\n请取下它，接上下一台。")
+                QStringLiteral(
+                    "这台网位仪已写有 MMSI %1（%2 由工位 %3 记入台账），未再次写入。\n请取下它，接上下一台。")
                     .arg(mmsi)
                     .arg(given.time, given.station)};
     }
     return {failTitle(language),
-            QStringLiteral("This locator already holds MMSI %1, entered in the ledger on %2 by station %3. It was "
-                           "not written again.\nTake it off and attach the next one.")
+            QStringLiteral(
+                "This locator already holds MMSI %1, entered in the ledger on %2 by station %3. It was "
+                "not written again.\nTake it off and attach the next one.")
                 .arg(mmsi)
                 .arg(given.time, given.station)};
 }
@@ -116,7 +127,8 @@ LanguageTexts::MessageText interruptedWriteVerified(qint64 mmsi, quint8 language
 {
     if (chinese(language)) {
         return {successTitle(language),
-                QStringLiteral("这台网位仪已写有 MMSI %1（上次写入被中断），已读回核对无误并记入台账，不再重复写入。")
+                QStringLiteral(
+                    "这台网位仪已写有 MMSI %1（上次写入被中断），已读回核对无误并记入台账，不再重复写入。")
                     .arg(mmsi)};
     }
     return {successTitle(language),
@@ -129,14 +141,16 @@ LanguageTexts::MessageText notConfirmed(qint64 mmsi, quint8 language)
 {
     if (chinese(language)) {
         return {failTitle(language),
-                QStringLiteral("写入数据失败！\n网位仪未确认收到数据。MMSI %1 已在台账中记为“未确认”，不会再分配；"
-                               "请用“读取”查看这台网位仪。")
+                QStringLiteral(
+                    "写入数据失败！\n网位仪未确认收到数据。MMSI %1 已在台账中记为“未确认”，不会再分配；"
+                    "请用“读取”查看这台网位仪。")
                     .arg(mmsi)};
     }
-    return {failTitle(language),
-            QStringLiteral("Failed to write data!\nThe locator did not confirm the data. MMSI %1 is recorded as "
-                           "not confirmed and will not be given again; check the locator with Read.")
-                .arg(mmsi)};
+    return {
+        failTitle(language),
+        QStringLiteral("Failed to write data!\nThe locator did not confirm the data. MMSI %1 is recorded as "
+                       "not confirmed and will not be given again; check the locator with Read.")
+            .arg(mmsi)};
 }
 
 LanguageTexts::MessageText notVerified(qint64 mmsi, quint8 language)
@@ -147,42 +161,47 @@ LanguageTexts::MessageText notVerified(qint64 mmsi, quint8 language)
                                "请用“读取”检查这台网位仪。")
                     .arg(mmsi)};
     }
-    return {failTitle(language),
-            QStringLiteral("The data was written, but could not be read back to check it. MMSI %1 is recorded as "
-                           "unverified and will not be given again; check the locator with Read.")
-                .arg(mmsi)};
+    return {
+        failTitle(language),
+        QStringLiteral("The data was written, but could not be read back to check it. MMSI %1 is recorded as "
+                       "unverified and will not be given again; check the locator with Read.")
+            .arg(mmsi)};
 }
 
 LanguageTexts::MessageText readBackDifferent(qint64 mmsi, const QString &fields, quint8 language)
 {
     if (chinese(language)) {
-        return {failTitle(language),
-                QStringLiteral("网位仪没有正确保存数据（读回不同：%2）。MMSI %1 已在台账中记为失败，不会再分配；"
-                               "请重新写入，多次失败请更换网位仪。")
-                    .arg(mmsi)
-                    .arg(fields)};
-    }
-    return {failTitle(language),
-            QStringLiteral("The locator did not store the data (read back different: %2). MMSI %1 is recorded as "
-                           "failed and will not be given again; write the locator again, and replace it if "
-                           "this repeats.")
+        return {
+            failTitle(language),
+            QStringLiteral("网位仪没有正确保存数据（读回不同：%2）。MMSI %1 已在台账中记为失败，不会再分配；"
+                           "请重新写入，多次失败请更换网位仪。")
                 .arg(mmsi)
                 .arg(fields)};
+    }
+    return {
+        failTitle(language),
+        QStringLiteral("The locator did not store the data (read back different: %2). MMSI %1 is recorded as "
+                       "failed and will not be given again; write the locator again, and replace it if "
+                       "this repeats.")
+            .arg(mmsi)
+            .arg(fields)};
 }
 
 LanguageTexts::MessageText notRecorded(qint64 mmsi, const QString &why, quint8 language)
 {
     if (chinese(language)) {
-        return {failTitle(language),
-                QStringLiteral("网位仪已写入并核对，但台账无法记录结果：%2\nMMSI %1 仍为“已预留”，不会再分配。")
-                    .arg(mmsi)
-                    .arg(why)};
-    }
-    return {failTitle(language),
-            QStringLiteral("The locator was written and checked, but the ledger could not record it: %2\nMMSI %1 "
-                           "stays reserved and will not be given again.")
+        return {
+            failTitle(language),
+            QStringLiteral("网位仪已写入并核对，但台账无法记录结果：%2\nMMSI %1 仍为“已预留”，不会再分配。")
                 .arg(mmsi)
                 .arg(why)};
+    }
+    return {
+        failTitle(language),
+        QStringLiteral("The locator was written and checked, but the ledger could not record it: %2\nMMSI %1 "
+                       "stays reserved and will not be given again.")
+            .arg(mmsi)
+            .arg(why)};
 }
 
 } // namespace ProductionTexts

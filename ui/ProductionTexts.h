@@ -20,10 +20,10 @@ struct DialogCaptions
     QString sharedHint;
     QString station;
     QString nextFree;
-    QString noneYet;      // a ledger that has given no MMSI yet
+    QString noneYet; // a ledger that has given no MMSI yet
     QString rangeUsedUp;
     QString check;
-    QString cannotOpen;   // %1: why
+    QString cannotOpen; // %1: why
     QString ok;
     QString cancel;
 };

@@ -14,7 +14,8 @@ public:
         : m_oldData(qgetenv("XDG_DATA_HOME"))
     {
         qputenv("XDG_DATA_HOME", m_dir.filePath(QStringLiteral("data")).toLocal8Bit());
-        QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, m_dir.filePath(QStringLiteral("config")));
+        QSettings::setPath(QSettings::IniFormat, QSettings::UserScope,
+                           m_dir.filePath(QStringLiteral("config")));
     }
     ~DataFolderScope() { qputenv("XDG_DATA_HOME", m_oldData); }
 

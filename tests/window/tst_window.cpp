@@ -1,15 +1,16 @@
 // The real window, driven headless: start-up state, input rules, language
 // switching and the rules that tie fields together.
+#include "DataFolderScope.h"
 #include "FieldCatalogue.h"
 #include "FormProbe.h"
 #include "LanguageTexts.h"
-#include "DataFolderScope.h"
 #include "MainWindow.h"
 
 #include <QAbstractButton>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDialog>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLayout>
@@ -21,7 +22,6 @@
 #include <QStatusBar>
 #include <QToolBar>
 #include <QValidator>
-#include <QDialog>
 #include <QtTest>
 
 #include <memory>
