@@ -112,7 +112,10 @@ private slots:
     void refusals();
 
 private:
-    QStringList on(const QStringList &arguments) const { return arguments + QStringList{"--ledger", m_ledger}; }
+    QStringList on(const QStringList &arguments) const
+    {
+        return arguments + QStringList{"--ledger", m_ledger};
+    }
 
     QTemporaryDir m_dir;
     QString m_ledger;
@@ -142,17 +145,16 @@ void TestCliReports::summaryOfAPeriod_data()
                                             {"first unit", "2026-03-01 18:00:00"},
                                             {"next", "412000009"},
                                             {"range", "412000001-412000100"}};
-    QTest::newRow("a day in local time")
-        << QStringList{"--since", "2026-03-02", "--until", "2026-03-02"}
-        << Fields{{"units", "8"},
-                  {"ok", "6"},
-                  {"yield", "75.0 %"},
-                  {"units per hour", "2.7 (8 units in 3 working hours)"},
-                  {"first unit", "2026-03-02 08:10:00"},
-                  {"last unit", "2026-03-02 11:00:00"},
-                  {"first mmsi", "412000002"},
-                  {"last mmsi", "412000008"},
-                  {"next", "412000009"}};
+    QTest::newRow("a day in local time") << QStringList{"--since", "2026-03-02", "--until", "2026-03-02"}
+                                         << Fields{{"units", "8"},
+                                                   {"ok", "6"},
+                                                   {"yield", "75.0 %"},
+                                                   {"units per hour", "2.7 (8 units in 3 working hours)"},
+                                                   {"first unit", "2026-03-02 08:10:00"},
+                                                   {"last unit", "2026-03-02 11:00:00"},
+                                                   {"first mmsi", "412000002"},
+                                                   {"last mmsi", "412000008"},
+                                                   {"next", "412000009"}};
     QTest::newRow("from 09:00 to 11:00, the end left out")
         << QStringList{"--since", "2026-03-02 09:00", "--until", "2026-03-02T11:00"}
         << Fields{{"units", "4"}, {"ok", "2"}, {"first mmsi", "412000005"}, {"last mmsi", "412000007"}};
@@ -235,7 +237,8 @@ void TestCliReports::exportForSpreadsheets()
     QFile file(path);
     QVERIFY(file.open(QIODevice::ReadOnly));
     const QByteArray bytes = file.readAll();
-    QVERIFY(bytes.startsWith("\xEF\xBB\xBF" "time,station,"));
+    QVERIFY(bytes.startsWith("\xEF\xBB\xBF"
+                             "time,station,"));
     const QList<QByteArray> lines = bytes.mid(3).split('\n');
     QCOMPARE(lines.size(), 6); // header, 4 units, nothing after the last CRLF
     QVERIFY(lines.last().isEmpty());
@@ -294,8 +297,8 @@ void TestCliReports::refusals_data()
     QTest::newRow("a period that ends before it starts")
         << QStringList{"summary", "--since", "2026-03-02 10:00", "--until", "2026-03-02 09:00"} << 2
         << "--until is not after --since";
-    QTest::newRow("an option of another action") << QStringList{"export", "--json"} << 2
-                                                 << "--json belongs to 'ledger summary', not 'ledger export'";
+    QTest::newRow("an option of another action")
+        << QStringList{"export", "--json"} << 2 << "--json belongs to 'ledger summary', not 'ledger export'";
     QTest::newRow("report without a page") << QStringList{"report"} << 2 << "needs --html FILE";
     QTest::newRow("report into a folder that does not exist")
         << QStringList{"report", "--html", "/nonexistent-folder/r.html"} << 1
