@@ -15,16 +15,15 @@ QString esc(const QString &text) { return text.toHtmlEscaped(); }
 
 QString colourOf(int index) { return kPalette.at(index % kPalette.size()); }
 
-// The smallest of 1, 2, 5, 10, 20, 50 ... not below value.
-int niceCeiling(int value)
+// The gridline step for four steps up to at least highest: 1, 2, 3, 4, 5, 6
+// or 8 times a power of ten, so that the scale reads in round numbers.
+int gridStep(int highest)
 {
-    int step = 1;
-    while (true) {
-        for (int factor : {1, 2, 5}) {
-            if (factor * step >= value)
-                return factor * step;
+    for (int power = 1;; power *= 10) {
+        for (int factor : {1, 2, 3, 4, 5, 6, 8}) {
+            if (4 * factor * power >= highest)
+                return factor * power;
         }
-        step *= 10;
     }
 }
 
@@ -55,8 +54,9 @@ QString hourChart(const LedgerSummary &summary)
             total += units;
         highest = qMax(highest, total);
     }
-    const int top = niceCeiling(highest);
-    const double left = 48, right = 12, plotTop = 12, plotHeight = 220, bottom = 56;
+    const int step = gridStep(highest);
+    const int top = 4 * step;
+    const double left = 48, right = 12, plotTop = 12, plotHeight = 220, bottom = 40;
     const double width = 760, plotWidth = width - left - right;
     const double slot = plotWidth / hours.size();
     const double bar = qMax(1.0, slot * 0.7);
@@ -72,7 +72,7 @@ QString hourChart(const LedgerSummary &summary)
                    .arg(left)
                    .arg(y, 0, 'f', 1)
                    .arg(width - right);
-        svg += svgText(left - 6, y + 4, QStringLiteral("end"), QString::number(top * i / 4.0, 'g', 4));
+        svg += svgText(left - 6, y + 4, QStringLiteral("end"), QString::number(step * i));
     }
     const int labelEvery = int(std::ceil(hours.size() / 12.0));
     for (int i = 0; i < hours.size(); ++i) {
