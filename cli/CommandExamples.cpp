@@ -32,7 +32,9 @@ QStringList commandExamples(const QString &command)
          {QStringLiteral("locator-cli encode --mmsi 412345678 --name \"NET 01\""),
           QStringLiteral("locator-cli read --password 123456 --json | locator-cli encode --from -")}},
         {QStringLiteral("decode"),
-         {QStringLiteral("locator-cli decode 5540064EE593184E4554...   # a frame or a read reply"),
+         {QStringLiteral(
+              "locator-cli decode "
+              "2540064EE593184E455420303120202020202020202020202020206400008310001E353DCBF1230000A0A083"),
           QStringLiteral("locator-cli decode --json - < reply.hex      # the hex from stdin")}},
     };
     return examples.value(command);
