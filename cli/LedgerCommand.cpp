@@ -6,6 +6,7 @@
 #include "LedgerHtmlReport.h"
 #include "LedgerOptions.h"
 #include "LedgerSummaryOutput.h"
+#include "RawOutput.h"
 #include "ReportFilterOptions.h"
 
 #include <QCommandLineParser>
@@ -90,7 +91,12 @@ int runAction(const QString &action, const QCommandLineParser &parser, Ledger &l
     if (!outcome.ok())
         return reportOutcome(outcome);
     if (action == kExport) {
-        printOut(ledgerCsv(units, parser.isSet(kExcel) ? CsvFlavour::Spreadsheet : CsvFlavour::Plain));
+        if (parser.isSet(kExcel)) {
+            useRawStandardOutput(); // the CRLF is written as it is
+            printOut(ledgerCsv(units, CsvFlavour::Spreadsheet));
+        } else {
+            printOut(ledgerCsv(units, CsvFlavour::Plain));
+        }
         return ExitSuccess;
     }
     ReportFrame frame;
