@@ -109,6 +109,10 @@ int runAction(const QString &action, const QCommandLineParser &parser, Ledger &l
         return ExitSuccess;
     }
     const QString path = parser.value(kHtml);
+    if (path == QLatin1String("-")) {
+        printOut(ledgerHtmlReport(summary, frame));
+        return ExitSuccess;
+    }
     outcome = writeFile(path, ledgerHtmlReport(summary, frame));
     if (!outcome.ok())
         return reportOutcome(outcome);
@@ -143,7 +147,8 @@ void addOptions(QCommandLineParser &parser)
     parser.addOption({kExcel,
                       QStringLiteral("export: CSV for Excel: UTF-8 with a byte-order mark, CRLF line "
                                      "ends, local times.")});
-    parser.addOption({kHtml, QStringLiteral("report: write the page to this file."), QStringLiteral("FILE")});
+    parser.addOption({kHtml, QStringLiteral("report: write the page to this file (- for stdout)."),
+                      QStringLiteral("FILE")});
 }
 
 } // namespace

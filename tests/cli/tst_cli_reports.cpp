@@ -284,6 +284,11 @@ void TestCliReports::htmlReport()
     QVERIFY(html.contains("<title>2026-03-02 09:00, 东区-2: 3</title>"));
     // The chart spans the hours between, empty ones included: 08, 09, 10, 11.
     QCOMPARE(html.count(QRegularExpression(">(08|09|10|11):00</text>")), 4);
+
+    // "-" is standard output, as anywhere else.
+    const CliRun toStdout = runCli(on({"ledger", "report", "--html", "-", "--since", "2026-03-02"}));
+    QCOMPARE(toStdout.exitCode, 0);
+    QVERIFY(toStdout.out.startsWith("<!DOCTYPE html>") && toStdout.out.contains("Failed units (2)"));
 }
 
 void TestCliReports::refusals_data()

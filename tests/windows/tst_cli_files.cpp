@@ -63,8 +63,9 @@ void TestCliFiles::spreadsheetExportKeepsItsLineEnds()
     const QString csv = dir.filePath(QStringLiteral("line.csv"));
     QProcess cli;
     cli.setStandardOutputFile(csv);
-    cli.start(cliPath(), {QStringLiteral("ledger"), QStringLiteral("export"), QStringLiteral("--excel"),
-                          QStringLiteral("--ledger"), ledger});
+    cli.start(cliPath(),
+              {QStringLiteral("ledger"), QStringLiteral("export"), QStringLiteral("--excel"),
+               QStringLiteral("--ledger"), ledger});
     QVERIFY2(cli.waitForFinished(60000), qPrintable(cli.errorString()));
     QCOMPARE(cli.exitCode(), 0);
     QFile file(csv);
