@@ -22,8 +22,10 @@ int main(int argc, char *argv[])
     reader.setScaledSize(QSize(size, size));
     const QImage icon = reader.read();
     if (icon.isNull() || size <= 0) {
-        std::fprintf(stderr, "scale-image: cannot read %s (%s) or bad size %s\n", argv[1],
-                     qPrintable(reader.errorString()), argv[2]);
+        std::fprintf(stderr,
+                     "scale-image: cannot read %s (%s; Qt's SVG image plug-in comes with the Debian "
+                     "package libqt5svg5) or bad size %s\n",
+                     argv[1], qPrintable(reader.errorString()), argv[2]);
         return 1;
     }
     return icon.save(QString::fromLocal8Bit(argv[3]), "PNG") ? 0 : 1;
