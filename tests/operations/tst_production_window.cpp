@@ -207,9 +207,10 @@ void TestProductionWindow::anMmsiGivenBeforeIsRefused_data()
     QTest::newRow("another station") << "station" << false
                                      << "MMSI 412000001 was already given on %1 by station east (port COM3). "
                                         "Nothing was written.\nThe next free MMSI is 412000002.";
-    QTest::newRow("another station, in Chinese") << "station" << true
-                                                 << "MMSI 412000001 已于 %1 由工位 east（端口 COM3）分配过，本次未写"
-                                                    "入。\n下一个可用的 MMSI：412000002";
+    QTest::newRow("another station, in Chinese")
+        << "station" << true
+        << "MMSI 412000001 已于 %1 由工位 east（端口 COM3）分配过，本次未写"
+           "入。\n下一个可用的 MMSI：412000002";
     QTest::newRow("this window before a restart") << "window" << false << "";
 }
 
@@ -227,7 +228,7 @@ void TestProductionWindow::anMmsiGivenBeforeIsRefused()
         QCOMPARE(first.boxes.size(), 1);
         window = std::make_unique<MainWindow>(); // the window restarted: the field starts over
         window->show();
-        sim->setRecord(exampleRecord());          // the next unit
+        sim->setRecord(exampleRecord()); // the next unit
     }
     sim->clearLog();
     if (chinese)
@@ -301,7 +302,8 @@ void TestProductionWindow::aFailedUnitIsRecordedAndNotAdvanced()
     sim->setRecord(exampleRecord());
     write();
     QCOMPARE(closer.boxes.size(), 2);
-    QVERIFY2(closer.boxes[1].text.contains("The next free MMSI is 412000002."), qPrintable(closer.boxes[1].text));
+    QVERIFY2(closer.boxes[1].text.contains("The next free MMSI is 412000002."),
+             qPrintable(closer.boxes[1].text));
 }
 
 void TestProductionWindow::aLedgerThatCannotBeOpenedSendsNothing()
@@ -310,8 +312,8 @@ void TestProductionWindow::aLedgerThatCannotBeOpenedSendsNothing()
     QFile blocker(dir.filePath(QStringLiteral("not-a-folder")));
     QVERIFY(blocker.open(QIODevice::WriteOnly));
     blocker.close();
-    window->useLedger(ProductionLedgerChoice::fromText(blocker.fileName() + QStringLiteral("/ledger.sqlite"),
-                                                       QString()));
+    window->useLedger(
+        ProductionLedgerChoice::fromText(blocker.fileName() + QStringLiteral("/ledger.sqlite"), QString()));
     startProduction(412000001);
     MessageBoxCloser closer;
     write();
@@ -338,8 +340,9 @@ void TestProductionWindow::anInterruptedWriteIsRecognised()
 
     QCOMPARE(closer.boxes.size(), 1);
     QCOMPARE(closer.boxes[0].title, QStringLiteral("Success"));
-    QVERIFY2(closer.boxes[0].text.startsWith("This locator holds MMSI 412000001, whose write was interrupted."),
-             qPrintable(closer.boxes[0].text));
+    QVERIFY2(
+        closer.boxes[0].text.startsWith("This locator holds MMSI 412000001, whose write was interrupted."),
+        qPrintable(closer.boxes[0].text));
     const QList<LedgerUnit> all = rows();
     QCOMPARE(all.size(), 1);
     QCOMPARE(all[0].status, UnitStatus::kOk);
