@@ -1,6 +1,7 @@
 // bench_soak: a factory line of 1,000 locators through the real window in
-// production mode, against a simulated locator that is replaced by a fresh
-// one after every write and answers as late as a 115200-baud line would.
+// production mode on a ledger of its own, against a simulated locator that is
+// replaced by a fresh one after every write and its read-back and answers as
+// late as a 115200-baud line would.
 // Every box is closed as soon as it shows. It prints the open file
 // descriptors and resident memory at the start, every 100 units and at the
 // end, and the throughput next to the protocol's floor.
@@ -23,6 +24,7 @@
 #include <QElapsedTimer>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTemporaryDir>
 
 #include <cstdio>
 
@@ -91,7 +93,10 @@ int main(int argc, char *argv[])
     Bench::emulateWireTime(sim);
     Bench::listOnly(sim);
 
+    QTemporaryDir ledgerDir;
     MainWindow window;
+    window.useLedger(
+        ProductionLedgerChoice::fromText(ledgerDir.filePath(QStringLiteral("soak.sqlite")), QStringLiteral("soak")));
     window.show();
     auto *mmsiField = window.findChild<QLineEdit *>(QStringLiteral("lineEdit"));
     auto *writeButton = window.findChild<QPushButton *>(QStringLiteral("pushButton_2"));
@@ -142,10 +147,10 @@ int main(int argc, char *argv[])
             break;
         }
     }
-    // Every unit but the first arrived fresh: the last one written is still
-    // on the line, waiting for whatever comes next.
-    if (failures == 0 && sim.arrivals() != count - 1) {
-        std::printf("FAIL: %d fresh locators arrived for %d units\n", sim.arrivals() + 1, count);
+    // Every unit is taken off once it is read back and a fresh one put on:
+    // after the last, the next is already waiting.
+    if (failures == 0 && sim.arrivals() != count) {
+        std::printf("FAIL: %d fresh locators arrived for %d units\n", sim.arrivals(), count);
         ++faults;
     }
     // Flat after the first unit: the first operation loads what the toolkit
@@ -163,8 +168,9 @@ int main(int argc, char *argv[])
 
     const int units = written.size();
     const double perMinute = seconds > 0 ? units * 60.0 / seconds : 0;
-    const double floorMs
-        = Bench::exchangeFloorMs(Bench::kVerifyBytes) + Bench::exchangeFloorMs(Bench::kFrameBytes);
+    // A unit in production mode: password, read, frame, then password and read back.
+    const double floorMs = 2 * Bench::exchangeFloorMs(Bench::kVerifyBytes) + 2 * Bench::exchangeFloorMs(Bench::kReadBytes)
+        + Bench::exchangeFloorMs(Bench::kFrameBytes);
     std::printf("%d units in %.1f s: %.1f locators a minute (floor %.1f: %.1f ms a unit, "
                 "measured %.1f ms)\n",
                 units, seconds, perMinute, 60000.0 / floorMs, floorMs,
