@@ -71,8 +71,8 @@ void throughput(const QString &kind, const std::function<QString(int)> &freshLed
                 double floorMs, int *failures)
 {
     const double goalMs = floorMs + kAbsentMs * (unitsPerLine - 1.0) / unitsPerLine;
-    std::printf("\n%s ledger, %d units per line; floor + absence %.0f ms a unit\n", qPrintable(kind), unitsPerLine,
-                goalMs);
+    std::printf("\n%s ledger, %d units per line; floor + absence %.0f ms a unit\n", qPrintable(kind),
+                unitsPerLine, goalMs);
     std::printf("  lines  units/min  1 line x N  ratio to 1 line  ms/unit/line  above floor+absence\n");
     double one = 0;
     for (int lines : {1, 2, 4, 8}) {
@@ -80,8 +80,8 @@ void throughput(const QString &kind, const std::function<QString(int)> &freshLed
         if (lines == 1)
             one = rate;
         const double paceMs = 60000.0 * lines / rate;
-        std::printf("  %5d  %9.1f  %10.1f  %15.2f  %12.0f  %+18.1f %%\n", lines, rate, one * lines, rate / one,
-                    paceMs, 100 * (paceMs - goalMs) / goalMs);
+        std::printf("  %5d  %9.1f  %10.1f  %15.2f  %12.0f  %+18.1f %%\n", lines, rate, one * lines,
+                    rate / one, paceMs, 100 * (paceMs - goalMs) / goalMs);
         std::printf("= %s_lines_%d_units_per_min %.1f\n", qPrintable(kind), lines, rate);
         std::printf("= %s_lines_%d_ratio %.2f\n", qPrintable(kind), lines, rate / one);
         std::printf("= %s_lines_%d_pace_ms %.0f\n", qPrintable(kind), lines, paceMs);
@@ -166,7 +166,8 @@ int main(int argc, char *argv[])
                     pgMs, 100 * pgMs / floorMs, pgMs);
         int database = 0;
         throughput(
-            QStringLiteral("postgres"), [&](int) { return url(++database); }, unitsPerLine, floorMs, &failures);
+            QStringLiteral("postgres"), [&](int) { return url(++database); }, unitsPerLine, floorMs,
+            &failures);
     }
     return failures == 0 ? 0 : 1;
 }

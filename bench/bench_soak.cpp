@@ -95,8 +95,8 @@ int main(int argc, char *argv[])
 
     QTemporaryDir ledgerDir;
     MainWindow window;
-    window.useLedger(
-        ProductionLedgerChoice::fromText(ledgerDir.filePath(QStringLiteral("soak.sqlite")), QStringLiteral("soak")));
+    window.useLedger(ProductionLedgerChoice::fromText(ledgerDir.filePath(QStringLiteral("soak.sqlite")),
+                                                      QStringLiteral("soak")));
     window.show();
     auto *mmsiField = window.findChild<QLineEdit *>(QStringLiteral("lineEdit"));
     auto *writeButton = window.findChild<QPushButton *>(QStringLiteral("pushButton_2"));
@@ -169,8 +169,8 @@ int main(int argc, char *argv[])
     const int units = written.size();
     const double perMinute = seconds > 0 ? units * 60.0 / seconds : 0;
     // A unit in production mode: password, read, frame, then password and read back.
-    const double floorMs = 2 * Bench::exchangeFloorMs(Bench::kVerifyBytes) + 2 * Bench::exchangeFloorMs(Bench::kReadBytes)
-        + Bench::exchangeFloorMs(Bench::kFrameBytes);
+    const double floorMs = 2 * Bench::exchangeFloorMs(Bench::kVerifyBytes)
+        + 2 * Bench::exchangeFloorMs(Bench::kReadBytes) + Bench::exchangeFloorMs(Bench::kFrameBytes);
     std::printf("%d units in %.1f s: %.1f locators a minute (floor %.1f: %.1f ms a unit, "
                 "measured %.1f ms)\n",
                 units, seconds, perMinute, 60000.0 / floorMs, floorMs,

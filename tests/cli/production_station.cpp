@@ -29,7 +29,8 @@ int main(int argc, char *argv[])
 {
     QApplication app(argc, argv);
     QCommandLineParser parser;
-    parser.addOptions({{"ledger", "ledger", "URL"}, {"station", "station", "NAME"}, {"frames", "frames", "FILE"}});
+    parser.addOptions(
+        {{"ledger", "ledger", "URL"}, {"station", "station", "NAME"}, {"frames", "frames", "FILE"}});
     parser.process(app);
 
     SimulatedLocator sim;

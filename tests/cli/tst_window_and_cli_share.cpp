@@ -45,8 +45,9 @@ void TestWindowAndCliShare::killedAndRestartedStationsNeverShareAnMmsi()
     SimulatedLocator cliUnit;
     QVERIFY(cliUnit.start());
     cliUnit.setLineMode(30);
-    const QStringList cliArguments{"produce",      "--ledger", url, "--station", "cli",
-                                   "--first-mmsi", QString::number(kFirst), "--port", cliUnit.devicePath()};
+    const QStringList cliArguments{
+        "produce", "--ledger",          url, "--station", "cli", "--first-mmsi", QString::number(kFirst),
+        "--port",  cliUnit.devicePath()};
     QRandomGenerator random(20813);
 
     for (int round = 0; round < 4; ++round) {
