@@ -29,6 +29,11 @@ void showMessage(QWidget *window, const LanguageTexts::MessageText &message);
 //  - a direct QCoreApplication::quit() cannot be held back; the run notices
 //    it when it starts and after each request and each box (the only times
 //    events are delivered), and ends without sending or showing more.
+// The window's paints are held back while the run works towards a request
+// or a box, and let go while the channel waits on an idle line (the quiet
+// period after a reply) and while a box is open: the controls locked, the
+// progress and the controls unlocked by the previous run are painted then,
+// in one go, and no paint delays a request, a reply or a box.
 class OperationRun : public QObject
 {
     Q_OBJECT
@@ -74,6 +79,7 @@ private:
     void noticeQuit();
     void stop();
     void cutWaitShort();
+    void letWindowPaint();
     static bool applicationQuitting();
 
     QPointer<QWidget> m_window;
@@ -86,4 +92,6 @@ private:
     bool m_quitting = false;
     bool m_reporting = false;
     bool m_finished = false;
+    bool m_holdPaints = false;   // the window's update requests are held back
+    bool m_paintPending = false; // one was held back and is still owed
 };

@@ -35,7 +35,8 @@ constexpr double exchangeFloorMs(int bytes) { return bytes * kByteMs + kQuietMs;
 int openFileDescriptors();
 // A number from /proc/self/status: statusValue("VmRSS:") in KiB, "Threads:".
 qint64 statusValue(const char *key);
-double cpuSeconds(); // CPU time of this process
+double cpuSeconds();       // CPU time of this process
+double threadCpuSeconds(); // CPU time of the calling thread
 double median(QList<double> values);
 
 // Sends every reply as late as the wire would deliver its last byte: the

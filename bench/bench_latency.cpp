@@ -2,27 +2,42 @@
 // operations against a simulated locator on the first (and only) port,
 // which answers as late as a 115200-baud line would. Each figure is the time
 // from the button's click to the outcome's box being shown, median of
-// several runs, next to the floor the protocol fixes: per exchange the wire
-// time of request and reply plus the 100 ms of quiet after the reply (the
-// events pumped after opening a port are only those already pending, so
-// their floor is nil). Also the CPU the window spends while a Read waits on
-// a silent locator.
+// several runs, next to the floor the protocol fixes (per exchange the wire
+// time of request and reply plus the 100 ms of quiet after the reply) and
+// next to the floor plus what every request must do besides: list the ports
+// and open the one that answers, measured on their own in the same run.
 //
-//   bench_latency [--runs N]     (default 15)
+// Then the breakdown of the tool's own time: each part measured on its own
+// (median wall time and median CPU time of this thread over many
+// repetitions, the CPU figure being the one that resists a loaded machine),
+// and where it falls in the operations (before the first request, between
+// two exchanges, after the last quiet period). Last, the CPU the window
+// spends while a Read waits on a silent locator.
+//
+//   bench_latency [--runs N]     (default 15; the parts are repeated 10 N times)
 
 #include "BenchSupport.h"
 
+#include "Commands.h"
 #include "MainWindow.h"
+#include "PortSource.h"
+#include "Serial.h"
 #include "SimulatedLocator.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QProgressBar>
 #include <QPushButton>
+#include <QSerialPortInfo>
+#include <QTimer>
 
+#include <cmath>
 #include <cstdio>
+#include <functional>
 
 namespace {
 
@@ -37,12 +52,48 @@ struct Operation
     QList<int> exchangeBytes;
 };
 
-struct Figures
+// Wall and CPU time of repeated runs of one thing.
+struct Sample
 {
-    QList<double> boxMs;          // click to box shown
-    QList<double> firstRequestMs; // click to the first request at the locator
-    QList<double> lastExchangeMs; // the last request at the locator to the box
+    QList<double> wallMs;
+    QList<double> cpuMs;
+    double wall() const { return Bench::median(wallMs); }
+    double cpu() const { return Bench::median(cpuMs); }
 };
+
+// Times `part` alone; `between` runs untimed after each repetition.
+Sample measure(int repetitions, const std::function<void()> &part, const std::function<void()> &between = {})
+{
+    Sample s;
+    QElapsedTimer wall;
+    for (int i = 0; i < repetitions; ++i) {
+        const double cpu0 = Bench::threadCpuSeconds();
+        wall.start();
+        part();
+        s.wallMs.append(double(wall.nsecsElapsed()) / 1e6);
+        s.cpuMs.append((Bench::threadCpuSeconds() - cpu0) * 1e3);
+        if (between)
+            between();
+    }
+    return s;
+}
+
+// Delivers everything pending, as the main loop does before a person's click
+// reaches a button: the previous operation's last paints are not the next
+// one's.
+void settle()
+{
+    for (int i = 0; i < 3; ++i)
+        QCoreApplication::processEvents(QEventLoop::AllEvents);
+}
+
+// The wire time the simulator waits before it replies, as it rounds it.
+int simulatedDelayMs(int bytes) { return int(std::lround(bytes * Bench::kByteMs)); }
+
+void printPart(const char *name, const Sample &s, const char *where)
+{
+    std::printf("  %-44s %8.3f %8.3f   %s\n", name, s.wall(), s.cpu(), where);
+}
 
 } // namespace
 
@@ -59,6 +110,7 @@ int main(int argc, char *argv[])
                       QStringLiteral("n"), QStringLiteral("15")});
     parser.process(app);
     const int runs = qMax(1, parser.value(QStringLiteral("runs")).toInt());
+    const int repetitions = 10 * runs;
 
     SimulatedLocator sim;
     if (!sim.start())
@@ -74,59 +126,132 @@ int main(int argc, char *argv[])
     // Set password gives the locator the password it has: every run alike.
     for (const char *name : {"lineEdit_15", "lineEdit_12", "lineEdit_13", "lineEdit_14"})
         edit(name)->setText(kPassword);
+    settle();
 
     Bench::BoxCloser closer;
-    qint64 firstRequestNs = -1;
-    qint64 lastRequestNs = -1;
-    QObject::connect(&sim, &SimulatedLocator::requestReceived, &sim, [&] {
-        lastRequestNs = closer.clock.nsecsElapsed();
-        if (firstRequestNs < 0)
-            firstRequestNs = lastRequestNs;
+    QList<qint64> requestNs; // when each request of a run reached the locator
+    QObject::connect(&sim, &SimulatedLocator::requestReceived, &sim,
+                     [&] { requestNs.append(closer.clock.nsecsElapsed()); });
+
+    std::printf("bench_latency: click to box through the window, %d runs each; parts %d times each.\n"
+                "Wall times are medians; CPU is this thread's CPU time (the window and the\n"
+                "simulated locator), median, which a loaded machine does not inflate.\n",
+                runs, repetitions);
+
+    // ---- The parts, each on its own -------------------------------------
+    const QString path = sim.devicePath();
+    Serial channel;
+    auto openSim = [&] {
+        return channel.openPort(path, 115200, QSerialPort::Data8, QSerialPort::NoParity, QSerialPort::OneStop,
+                                QSerialPort::NoFlowControl);
+    };
+    auto closeSim = [&] {
+        if (channel.port && channel.port->isOpen())
+            channel.port->close();
+    };
+    const Sample listing = measure(repetitions, [] { listPortNames(); });
+    const Sample systemListing = measure(repetitions, [] {
+        const auto ports = QSerialPortInfo::availablePorts();
+        Q_UNUSED(ports);
     });
+    const Sample opening = measure(repetitions, openSim, closeSim);
+    openSim();
+    // sendHex without bytes: the clearing and set-up that precede every write.
+    const Sample setUp = measure(repetitions, [&] { channel.sendHex(QString()); });
+    closeSim();
+    const Sample closing = measure(repetitions, closeSim, openSim);
+    closeSim();
 
-    std::printf("bench_latency: click to box through the window, %d runs each (median, min, max);\n"
-                "floor: wire time and 100 ms of quiet per exchange (protocol), plus the events\n"
-                "pumped after the first port opens (+pump)\n",
-                runs);
-
-    // The events pumped after a port opens: at the first exchange the repaint
-    // of the seven controls just locked, later that of the progress bar.
-    // Measured here the same way, apart from the operations; with the box's
-    // own cost from call to shown.
-    QList<double> lockPump;
-    double pumpMs = 0;
+    // The quiet timer: how long after the last reply bytes were read the
+    // wait returns, beyond the 100 ms of quiet.
+    QList<double> quietLate;
     {
-        const char *const controls[] = {"pushButton", "pushButton_2", "groupBox",    "groupBox_2",
-                                        "groupBox_3", "checkBox",     "pushButton_3"};
-        auto *progress = window.findChild<QWidget *>(QStringLiteral("progressBar"));
-        QList<double> progressPump, box;
+        qint64 lastReadNs = -1;
         QElapsedTimer t;
         for (int run = 0; run < runs; ++run) {
-            for (const char *name : controls)
-                window.findChild<QWidget *>(QLatin1String(name))->setEnabled(false);
+            if (!openSim())
+                break;
+            QObject::connect(channel.port, &QSerialPort::readyRead, &channel,
+                             [&] { lastReadNs = t.nsecsElapsed(); });
+            channel.sendHex(verifyPasswordCommand(kPassword));
             t.start();
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 100);
-            lockPump.append(double(t.nsecsElapsed()) / 1e6);
-            progress->setProperty("value", run % 2 ? 50 : 0);
-            t.start();
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 100);
-            progressPump.append(double(t.nsecsElapsed()) / 1e6);
-            for (const char *name : controls)
-                window.findChild<QWidget *>(QLatin1String(name))->setEnabled(true);
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 100);
-            closer.clock.start();
-            QMessageBox::about(&window, QStringLiteral("Success"),
-                               QStringLiteral("Read the data successfully!"));
-            box.append(double(closer.shownAtNs) / 1e6);
+            lastReadNs = -1;
+            const QString reply = channel.waitReply(1000);
+            const qint64 endNs = t.nsecsElapsed();
+            closeSim();
+            if (!reply.isEmpty() && lastReadNs >= 0)
+                quietLate.append(double(endNs - lastReadNs) / 1e6 - Bench::kQuietMs);
         }
-        pumpMs = Bench::median(lockPump);
-        std::printf("pump after locking the controls %.2f ms, after a progress change %.2f ms; "
-                    "box from call to shown %.2f ms (medians)\n",
-                    Bench::median(lockPump), Bench::median(progressPump), Bench::median(box));
-        std::printf("= pump_lock_ms %.3f\n= pump_progress_ms %.3f\n= box_ms %.3f\n", Bench::median(lockPump),
-                    Bench::median(progressPump), Bench::median(box));
     }
 
+    const char *const controls[]
+        = {"pushButton", "pushButton_2", "groupBox", "groupBox_2", "groupBox_3", "checkBox", "pushButton_3"};
+    auto setControls = [&](bool enabled) {
+        for (const char *name : controls)
+            window.findChild<QWidget *>(QLatin1String(name))->setEnabled(enabled);
+    };
+    auto *progress = window.findChild<QProgressBar *>(QStringLiteral("progressBar"));
+    // The seven controls locked, then the window painted (the paint alone is timed).
+    const Sample lockPaint = measure(
+        repetitions, [] { QCoreApplication::processEvents(QEventLoop::AllEvents); },
+        [&] {
+            setControls(true);
+            settle();
+            setControls(false);
+        });
+    setControls(true);
+    settle();
+    // QProgressBar::setValue repaints at once, outside any event loop.
+    int value = 0;
+    const Sample progressPaint = measure(repetitions, [&] { progress->setValue(value = 50 - value); });
+    progress->setValue(0);
+    settle();
+    // The probe an operation makes for a pending quit: one turn of a nested loop.
+    const Sample quitProbe = measure(repetitions, [] {
+        QEventLoop probe;
+        QTimer::singleShot(0, &probe, [&probe] { probe.exit(0); });
+        probe.exec();
+    });
+    // The outcome's box, from the call to shown (its first showing loads
+    // fonts and scales the icon, so one is shown before).
+    QMessageBox::about(&window, QStringLiteral("Success"), QStringLiteral("Read the data successfully!"));
+    Sample box;
+    for (int i = 0; i < runs * 2; ++i) {
+        const double cpu0 = Bench::threadCpuSeconds();
+        closer.clock.start();
+        QMessageBox::about(&window, QStringLiteral("Success"), QStringLiteral("Read the data successfully!"));
+        box.wallMs.append(double(closer.shownAtNs) / 1e6);
+        // The box's CPU until it was shown is not separable from its closing:
+        // the whole call is counted.
+        box.cpuMs.append((Bench::threadCpuSeconds() - cpu0) * 1e3);
+    }
+    settle();
+
+    std::printf("\nParts of the tool's own time, each on its own:\n");
+    std::printf("  %-44s %8s %8s   %s\n", "part", "wall ms", "CPU ms", "where it falls");
+    printPart("list the ports (this run's source)", listing, "every search, before opening");
+    printPart("list the ports (the system's: availablePorts)", systemListing,
+              "the same on a machine's own ports");
+    printPart("open and set up a port (openPort)", opening, "every request, before sending");
+    printPart("clear and set up before a write (sendHex)", setUp, "every request and re-send");
+    printPart("close the port", closing, "after every exchange");
+    printPart("paint the window: controls locked", lockPaint, "once per operation");
+    printPart("paint the window: progress bar (setValue)", progressPaint, "0/50/100");
+    printPart("probe for a pending quit (nested loop turn)", quitProbe,
+              "at start, after each request and box");
+    printPart("box: call to shown (CPU: the whole call)", box, "before the outcome is seen");
+    std::printf("  %-44s %8.3f %8s   %s\n", "quiet timer: wait ends after 100 ms + this",
+                Bench::median(quietLate), "-", "every exchange");
+    std::printf("= part_list_ms %.3f\n= part_list_system_ms %.3f\n= part_open_ms %.3f\n= part_setup_ms %.3f\n"
+                "= part_close_ms %.3f\n= part_paint_lock_ms %.3f\n= part_paint_lock_cpu_ms %.3f\n"
+                "= part_paint_progress_ms %.3f\n= part_quit_probe_ms %.3f\n= part_box_ms %.3f\n"
+                "= part_quiet_late_ms %.3f\n",
+                listing.wall(), systemListing.wall(), opening.wall(), setUp.wall(), closing.wall(),
+                lockPaint.wall(), lockPaint.cpu(), progressPaint.wall(), quitProbe.wall(), box.wall(),
+                Bench::median(quietLate));
+    std::fflush(stdout);
+
+    // ---- The operations ---------------------------------------------------
     const Operation operations[] = {
         {"read",
          "Read",
@@ -145,22 +270,35 @@ int main(int argc, char *argv[])
          {Bench::kSetPasswordBytes}},
     };
 
-    std::printf("%-13s %9s %9s %9s %9s %9s %9s %14s %14s\n", "operation", "protocol", "+pump", "median",
-                "min", "max", "over", "to 1st request", "last req. to box");
+    // Every request lists the ports and opens the one that answers: on the
+    // single port here, one listing and one opening an exchange.
+    const double perExchange = listing.wall() + opening.wall();
+    std::printf("\nOperations, click to box (ms); goal: within 3 %% of the protocol's floor plus\n"
+                "listing and opening (%.3f ms an exchange, measured above):\n",
+                perExchange);
+    std::printf("%-13s %8s %8s %8s %8s %8s %8s %8s | %9s %9s %9s %8s\n", "operation", "protocol", "+list",
+                "goal", "median", "min", "max", "over", "to 1st req", "between", "after last", "CPU");
     int failures = 0;
     for (const Operation &op : operations) {
         double floorMs = 0;
         for (int bytes : op.exchangeBytes)
             floorMs += Bench::exchangeFloorMs(bytes);
+        const double unavoidable = floorMs + perExchange * op.exchangeBytes.size();
+        const double goal = 1.03 * floorMs + perExchange * op.exchangeBytes.size();
         auto *button = window.findChild<QPushButton *>(QLatin1String(op.button));
-        Figures figures;
+        Sample whole;
+        QList<double> toFirst, between, afterLast;
         // One run first: the first box loads fonts and scales the icon.
         for (int run = 0; run <= runs; ++run) {
+            settle();
             closer.texts.clear();
-            firstRequestNs = lastRequestNs = -1;
+            requestNs.clear();
+            const double cpu0 = Bench::threadCpuSeconds();
             closer.clock.start();
             button->click();
-            if (closer.texts.size() != 1 || closer.texts.first() != op.success) {
+            const double cpuMs = (Bench::threadCpuSeconds() - cpu0) * 1e3;
+            if (closer.texts.size() != 1 || closer.texts.first() != op.success
+                || requestNs.size() != op.exchangeBytes.size()) {
                 std::printf("%s: run %d did not succeed (%s)\n", op.name, run,
                             qPrintable(closer.texts.join(QLatin1String(" | "))));
                 ++failures;
@@ -168,29 +306,45 @@ int main(int argc, char *argv[])
             }
             if (run == 0)
                 continue;
-            figures.boxMs.append(double(closer.shownAtNs) / 1e6);
-            figures.firstRequestMs.append(double(firstRequestNs) / 1e6);
-            figures.lastExchangeMs.append(double(closer.shownAtNs - lastRequestNs) / 1e6);
+            whole.wallMs.append(double(closer.shownAtNs) / 1e6);
+            whole.cpuMs.append(cpuMs);
+            toFirst.append(double(requestNs.first()) / 1e6);
+            // From the end of one exchange's quiet period (the request, the
+            // simulated wire time, 100 ms) to the next request at the locator.
+            for (int i = 1; i < requestNs.size(); ++i)
+                between.append(double(requestNs[i] - requestNs[i - 1]) / 1e6
+                               - simulatedDelayMs(op.exchangeBytes[i - 1]) - Bench::kQuietMs);
+            afterLast.append(double(closer.shownAtNs - requestNs.last()) / 1e6
+                             - simulatedDelayMs(op.exchangeBytes.last()) - Bench::kQuietMs);
         }
-        if (figures.boxMs.isEmpty())
+        if (whole.wallMs.isEmpty())
             continue;
-        const double med = Bench::median(figures.boxMs);
-        const double withPump = floorMs + pumpMs;
-        std::printf("%-13s %9.1f %9.1f %9.1f %9.1f %9.1f %8.1f%% %11.2f ms %11.2f ms\n", op.name, floorMs,
-                    withPump, med, *std::min_element(figures.boxMs.begin(), figures.boxMs.end()),
-                    *std::max_element(figures.boxMs.begin(), figures.boxMs.end()),
-                    100.0 * (med - withPump) / withPump, Bench::median(figures.firstRequestMs),
-                    Bench::median(figures.lastExchangeMs));
-        std::printf("= %s_ms %.2f\n= %s_floor_ms %.2f\n= %s_floor_pump_ms %.2f\n", op.key, med, op.key,
-                    floorMs, op.key, withPump);
+        const double med = whole.wall();
+        std::printf("%-13s %8.1f %8.1f %8.1f %8.1f %8.1f %8.1f %7.1f%% | %9.2f %9s %9.2f %8.2f\n", op.name,
+                    floorMs, unavoidable, goal, med,
+                    *std::min_element(whole.wallMs.begin(), whole.wallMs.end()),
+                    *std::max_element(whole.wallMs.begin(), whole.wallMs.end()),
+                    100.0 * (med - unavoidable) / floorMs, Bench::median(toFirst),
+                    between.isEmpty() ? "-" : qPrintable(QString::asprintf("%.2f", Bench::median(between))),
+                    Bench::median(afterLast), whole.cpu());
+        std::printf("= %s_ms %.2f\n= %s_floor_ms %.2f\n= %s_unavoidable_ms %.2f\n= %s_cpu_ms %.3f\n"
+                    "= %s_to_first_ms %.3f\n= %s_after_last_ms %.3f\n",
+                    op.key, med, op.key, floorMs, op.key, unavoidable, op.key, whole.cpu(), op.key,
+                    Bench::median(toFirst), op.key, Bench::median(afterLast));
+        if (!between.isEmpty())
+            std::printf("= %s_between_ms %.3f\n", op.key, Bench::median(between));
         std::fflush(stdout);
     }
+    std::printf("(to 1st req: click to the first request at the locator; between: end of one quiet\n"
+                "period to the next request; after last: end of the last quiet period to the box;\n"
+                "each includes the locator's reading of the request; CPU: the whole operation's)\n");
 
     // The window waiting on a silent locator: three waits of 1 s.
     SimFaults silent;
     silent.silent = true;
     sim.setFaults(silent);
     QObject::disconnect(&sim, &SimulatedLocator::requestReceived, nullptr, nullptr);
+    settle();
     closer.texts.clear();
     closer.clock.start();
     const double cpuBefore = Bench::cpuSeconds();
