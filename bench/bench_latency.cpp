@@ -29,6 +29,7 @@
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QLineEdit>
+#include <QLoggingCategory>
 #include <QMessageBox>
 #include <QProgressBar>
 #include <QPushButton>
@@ -89,6 +90,34 @@ void settle()
 
 // The wire time the simulator waits before it replies, as it rounds it.
 int simulatedDelayMs(int bytes) { return int(std::lround(bytes * Bench::kByteMs)); }
+
+// The port search's own traces, time-stamped: where each request is in
+// its steps ("listed", "opened", "send", "reply"). Used in a pass of its own,
+// since tracing costs a little.
+struct TraceMark
+{
+    char step;
+    qint64 ns;
+};
+QElapsedTimer *g_traceClock = nullptr;
+QList<TraceMark> g_marks;
+
+void markTrace(QtMsgType type, const QMessageLogContext &context, const QString &message)
+{
+    if (type != QtDebugMsg || qstrcmp(context.category, "locator.serial") != 0 || !g_traceClock)
+        return;
+    const qint64 ns = g_traceClock->nsecsElapsed();
+    if (message.startsWith(QLatin1Char('(')))
+        g_marks.append({'l', ns}); // the list of names
+    else if (message.startsWith(QLatin1String("send")))
+        g_marks.append({'s', ns});
+    else if (message.startsWith(QLatin1String("reply")))
+        g_marks.append({'r', ns});
+    else if (message.startsWith(QLatin1String("closed")))
+        g_marks.append({'c', ns});
+    else
+        g_marks.append({'o', ns}); // port opened
+}
 
 void printPart(const char *name, const Sample &s, const char *where)
 {
@@ -163,25 +192,36 @@ int main(int argc, char *argv[])
     closeSim();
 
     // The quiet timer: how long after the last reply bytes were read the
-    // wait returns, beyond the 100 ms of quiet.
-    QList<double> quietLate;
+    // wait returns, beyond the 100 ms of quiet. And the simulated locator:
+    // how long after the request reached it its reply is read, beyond the
+    // wire time it waits (its own timer's lateness and the pseudo-terminal).
+    QList<double> quietLate, locatorLate;
     {
-        qint64 lastReadNs = -1;
+        qint64 requestAtNs = -1, firstReadNs = -1, lastReadNs = -1;
         QElapsedTimer t;
+        const QMetaObject::Connection atLocator = QObject::connect(
+            &sim, &SimulatedLocator::requestReceived, &sim, [&] { requestAtNs = t.nsecsElapsed(); });
         for (int run = 0; run < runs; ++run) {
             if (!openSim())
                 break;
-            QObject::connect(channel.port, &QSerialPort::readyRead, &channel,
-                             [&] { lastReadNs = t.nsecsElapsed(); });
-            channel.sendHex(verifyPasswordCommand(kPassword));
+            QObject::connect(channel.port, &QSerialPort::readyRead, &channel, [&] {
+                lastReadNs = t.nsecsElapsed();
+                if (firstReadNs < 0)
+                    firstReadNs = lastReadNs;
+            });
             t.start();
-            lastReadNs = -1;
+            requestAtNs = firstReadNs = lastReadNs = -1;
+            channel.sendHex(verifyPasswordCommand(kPassword));
             const QString reply = channel.waitReply(1000);
             const qint64 endNs = t.nsecsElapsed();
             closeSim();
-            if (!reply.isEmpty() && lastReadNs >= 0)
-                quietLate.append(double(endNs - lastReadNs) / 1e6 - Bench::kQuietMs);
+            if (reply.isEmpty() || lastReadNs < 0 || requestAtNs < 0)
+                continue;
+            quietLate.append(double(endNs - lastReadNs) / 1e6 - Bench::kQuietMs);
+            locatorLate.append(double(firstReadNs - requestAtNs) / 1e6
+                               - simulatedDelayMs(Bench::kVerifyBytes));
         }
+        QObject::disconnect(atLocator);
     }
 
     const char *const controls[]
@@ -242,13 +282,15 @@ int main(int argc, char *argv[])
     printPart("box: call to shown (CPU: the whole call)", box, "before the outcome is seen");
     std::printf("  %-44s %8.3f %8s   %s\n", "quiet timer: wait ends after 100 ms + this",
                 Bench::median(quietLate), "-", "every exchange");
+    std::printf("  %-44s %8.3f %8s   %s\n", "simulated locator: reply read after its delay +",
+                Bench::median(locatorLate), "-", "every exchange (the bench's, not the tool's)");
     std::printf("= part_list_ms %.3f\n= part_list_system_ms %.3f\n= part_open_ms %.3f\n= part_setup_ms %.3f\n"
                 "= part_close_ms %.3f\n= part_paint_lock_ms %.3f\n= part_paint_lock_cpu_ms %.3f\n"
                 "= part_paint_progress_ms %.3f\n= part_quit_probe_ms %.3f\n= part_box_ms %.3f\n"
-                "= part_quiet_late_ms %.3f\n",
+                "= part_quiet_late_ms %.3f\n= part_locator_late_ms %.3f\n",
                 listing.wall(), systemListing.wall(), opening.wall(), setUp.wall(), closing.wall(),
                 lockPaint.wall(), lockPaint.cpu(), progressPaint.wall(), quitProbe.wall(), box.wall(),
-                Bench::median(quietLate));
+                Bench::median(quietLate), Bench::median(locatorLate));
     std::fflush(stdout);
 
     // ---- The operations ---------------------------------------------------
@@ -270,21 +312,22 @@ int main(int argc, char *argv[])
          {Bench::kSetPasswordBytes}},
     };
 
-    // Every request lists the ports and opens the one that answers: on the
-    // single port here, one listing and one opening an exchange.
-    const double perExchange = listing.wall() + opening.wall();
-    std::printf("\nOperations, click to box (ms); goal: within 3 %% of the protocol's floor plus\n"
-                "listing and opening (%.3f ms an exchange, measured above):\n",
-                perExchange);
-    std::printf("%-13s %8s %8s %8s %8s %8s %8s %8s | %9s %9s %9s %8s\n", "operation", "protocol", "+list",
+    // What the requests must do besides the protocol: the first request of
+    // an operation lists the ports (its later ones go to the port that
+    // answered), and every request opens that port and closes it again.
+    std::printf("\nOperations, click to box (ms); goal: within 3 %% of the protocol's floor plus the\n"
+                "listing (once) and opening and closing (every exchange):\n");
+    std::printf("(+ports: the floor, plus the listing (timed on its own above), plus opening and\n"
+                "closing as timed inside the traced runs below, plus the simulated locator's rounding\n"
+                "of wire time to whole milliseconds; over: the median beyond that, in %% of the floor)\n");
+    std::printf("%-13s %8s %8s %8s %8s %8s %8s %8s | %9s %9s %9s %8s\n", "operation", "protocol", "+ports",
                 "goal", "median", "min", "max", "over", "to 1st req", "between", "after last", "CPU");
     int failures = 0;
+    QStringList steps;
     for (const Operation &op : operations) {
         double floorMs = 0;
         for (int bytes : op.exchangeBytes)
             floorMs += Bench::exchangeFloorMs(bytes);
-        const double unavoidable = floorMs + perExchange * op.exchangeBytes.size();
-        const double goal = 1.03 * floorMs + perExchange * op.exchangeBytes.size();
         auto *button = window.findChild<QPushButton *>(QLatin1String(op.button));
         Sample whole;
         QList<double> toFirst, between, afterLast;
@@ -319,6 +362,74 @@ int main(int argc, char *argv[])
         }
         if (whole.wallMs.isEmpty())
             continue;
+        // The same operation traced: the steps of each request.
+        QList<double> toListed, openingInRun, closingInRun, openedToLocator, waitOver, replyToOpened,
+            replyToBox;
+        QLoggingCategory::setFilterRules(QStringLiteral("locator.serial.debug=true"));
+        const QtMessageHandler quiet = qInstallMessageHandler(markTrace);
+        g_traceClock = &closer.clock;
+        for (int run = 0; run < runs; ++run) {
+            settle();
+            g_marks.clear();
+            requestNs.clear();
+            closer.clock.start();
+            button->click();
+            QList<qint64> listed, opened, replied, closed;
+            for (const TraceMark &m : g_marks) {
+                if (m.step != 's')
+                    (m.step == 'l'       ? listed
+                         : m.step == 'o' ? opened
+                         : m.step == 'r' ? replied
+                                         : closed)
+                        .append(m.ns);
+            }
+            const int n = op.exchangeBytes.size();
+            if (listed.size() != 1 || opened.size() != n || replied.size() != n || closed.size() != n
+                || requestNs.size() != n)
+                continue;
+            toListed.append(double(listed.first()) / 1e6);
+            for (int i = 0; i < n; ++i) {
+                // From the ports listed, or the previous port closed, to this one open.
+                openingInRun.append(double(opened[i] - (i ? closed[i - 1] : listed.first())) / 1e6);
+                closingInRun.append(double(closed[i] - replied[i]) / 1e6);
+            }
+            for (int i = 0; i < n; ++i) {
+                openedToLocator.append(double(requestNs[i] - opened[i]) / 1e6);
+                waitOver.append(double(replied[i] - requestNs[i]) / 1e6
+                                - simulatedDelayMs(op.exchangeBytes[i]) - Bench::kQuietMs);
+            }
+            for (int i = 1; i < n; ++i)
+                replyToOpened.append(double(opened[i] - replied[i - 1]) / 1e6);
+            replyToBox.append(double(closer.shownAtNs - replied.last()) / 1e6);
+        }
+        g_traceClock = nullptr;
+        qInstallMessageHandler(quiet);
+        QLoggingCategory::setFilterRules(QString());
+        steps.append(QString::asprintf(
+            "%-13s %9.2f %9.2f %9.2f %9.2f %9.2f %9s %9.2f", op.name, Bench::median(toListed),
+            Bench::median(openingInRun), Bench::median(closingInRun), Bench::median(openedToLocator),
+            Bench::median(waitOver),
+            replyToOpened.isEmpty() ? "-"
+                                    : qPrintable(QString::asprintf("%.2f", Bench::median(replyToOpened))),
+            Bench::median(replyToBox)));
+        std::printf("= %s_step_to_listed_ms %.3f\n= %s_step_open_ms %.3f\n= %s_step_send_ms %.3f\n"
+                    "= %s_step_wait_over_ms %.3f\n= %s_step_reply_to_box_ms %.3f\n",
+                    op.key, Bench::median(toListed), op.key, Bench::median(openingInRun), op.key,
+                    Bench::median(openedToLocator), op.key, Bench::median(waitOver), op.key,
+                    Bench::median(replyToBox));
+        if (!replyToOpened.isEmpty())
+            std::printf("= %s_step_reply_to_open_ms %.3f\n", op.key, Bench::median(replyToOpened));
+
+        // The simulated locator waits whole milliseconds of wire time.
+        double rounding = 0;
+        for (int bytes : op.exchangeBytes)
+            rounding += simulatedDelayMs(bytes) - bytes * Bench::kByteMs;
+        // Opening and closing as they happened inside the traced runs.
+        const double portMs = Bench::median(openingInRun) + Bench::median(closingInRun);
+        const double required = listing.wall() + portMs * op.exchangeBytes.size();
+        const double unavoidable = floorMs + required + rounding;
+        const double goal = 1.03 * floorMs + required + rounding;
+
         const double med = whole.wall();
         std::printf("%-13s %8.1f %8.1f %8.1f %8.1f %8.1f %8.1f %7.1f%% | %9.2f %9s %9.2f %8.2f\n", op.name,
                     floorMs, unavoidable, goal, med,
@@ -328,13 +439,24 @@ int main(int argc, char *argv[])
                     between.isEmpty() ? "-" : qPrintable(QString::asprintf("%.2f", Bench::median(between))),
                     Bench::median(afterLast), whole.cpu());
         std::printf("= %s_ms %.2f\n= %s_floor_ms %.2f\n= %s_unavoidable_ms %.2f\n= %s_cpu_ms %.3f\n"
-                    "= %s_to_first_ms %.3f\n= %s_after_last_ms %.3f\n",
+                    "= %s_to_first_ms %.3f\n= %s_after_last_ms %.3f\n= %s_goal_ms %.2f\n= %s_port_ms %.3f\n",
                     op.key, med, op.key, floorMs, op.key, unavoidable, op.key, whole.cpu(), op.key,
-                    Bench::median(toFirst), op.key, Bench::median(afterLast));
+                    Bench::median(toFirst), op.key, Bench::median(afterLast), op.key, goal, op.key, portMs);
         if (!between.isEmpty())
             std::printf("= %s_between_ms %.3f\n", op.key, Bench::median(between));
         std::fflush(stdout);
     }
+    std::printf("\nThe same operations traced (ms, medians; the port search's traces time-stamped):\n"
+                "%-13s %9s %9s %9s %9s %9s %9s %9s\n%s\n",
+                "operation", "to listed", "open", "close", "at locator", "wait over", "to next op.", "to box",
+                qPrintable(steps.join(QLatin1Char('\n'))));
+    std::printf("(to listed: click to the ports listed (the slot, the controls locked, the probe);\n"
+                "open: the ports listed or the previous port closed to this one open (openPort);\n"
+                "close: the reply to the port closed; at locator: the request's set-up and write and the "
+                "locator reading it;\n"
+                "wait over: the wait's end beyond the simulated wire time and 100 ms of quiet (the\n"
+                "simulator's and the quiet timer's lateness); to next open: the reply to the next port\n"
+                "opened (close, progress, probe, open); to box: the last reply to the box shown)\n");
     std::printf("(to 1st req: click to the first request at the locator; between: end of one quiet\n"
                 "period to the next request; after last: end of the last quiet period to the box;\n"
                 "each includes the locator's reading of the request; CPU: the whole operation's)\n");

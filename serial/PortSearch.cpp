@@ -44,6 +44,7 @@ QString queryPort(Serial &channel, const QString &portName, const QString &comma
     qCDebug(lcSerial).noquote() << "reply" << answer;
     if (channel.port && channel.port->isOpen())
         channel.port->close();
+    qCDebug(lcSerial).noquote() << "closed" << portName;
     // Only the first byte says whether this port holds the locator.
     if (!answer.isEmpty() && answer.left(2) == expectedPrefix)
         return answer;
