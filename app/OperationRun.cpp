@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QEventLoop>
 #include <QMessageBox>
+#include <QProgressBar>
 #include <QSerialPort>
 #include <QTimer>
 
@@ -21,6 +22,14 @@ constexpr int kPaintWhenIdleMs = 20;
 void showMessage(QWidget *window, const LanguageTexts::MessageText &message)
 {
     QMessageBox::about(window, message.title, message.text);
+}
+
+void setProgressLater(QProgressBar &bar, int value)
+{
+    // Re-enabling updates asks for a paint instead of making one.
+    bar.setUpdatesEnabled(false);
+    bar.setValue(value);
+    bar.setUpdatesEnabled(true);
 }
 
 OperationRun::OperationRun(QWidget *window, ControlsSwitch setControlsEnabled)

@@ -9,6 +9,7 @@
 #include <functional>
 #include <memory>
 
+class QProgressBar;
 class QTimer;
 class QWidget;
 class Serial;
@@ -16,6 +17,12 @@ class Serial;
 // One modal box of an operation's outcome: about-style, one OK button,
 // parented to the window.
 void showMessage(QWidget *window, const LanguageTexts::MessageText &message);
+
+// Sets the bar's value without the immediate repaint of
+// QProgressBar::setValue: the bar is painted with the window's next paint,
+// so a slot does not paint before it sends (or joins what the window still
+// owes to a run that has just ended).
+void setProgressLater(QProgressBar &bar, int value);
 
 // One device operation of the window, from the moment it locks the controls
 // to the moment it unlocks them. It owns the operation's serial channel and

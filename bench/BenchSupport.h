@@ -51,6 +51,24 @@ void listOnly(SimulatedLocator &locator);
 // offscreen platform's note on every box, which would bury the figures.
 void quietDebugOutput();
 
+// The port search's own traces, time-stamped on a clock of the caller's:
+// the steps of every request of an operation. Tracing costs a little, so it
+// is switched on only while an instance lives.
+class PortTrace
+{
+public:
+    explicit PortTrace(const QElapsedTimer &clock);
+    ~PortTrace();
+    void clear();
+
+    // Nanoseconds on the clock, one entry per request (the listing, once).
+    QList<qint64> listed, opened, sent, replied, closed;
+
+private:
+    static void handle(QtMsgType type, const QMessageLogContext &context, const QString &message);
+    QtMessageHandler m_previous;
+};
+
 // Closes each message box as soon as it is shown and remembers when that
 // was and what it said; nothing polls, so nothing is added to a run.
 class BoxCloser : public QObject

@@ -29,7 +29,6 @@
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QLineEdit>
-#include <QLoggingCategory>
 #include <QMessageBox>
 #include <QProgressBar>
 #include <QPushButton>
@@ -90,34 +89,6 @@ void settle()
 
 // The wire time the simulator waits before it replies, as it rounds it.
 int simulatedDelayMs(int bytes) { return int(std::lround(bytes * Bench::kByteMs)); }
-
-// The port search's own traces, time-stamped: where each request is in
-// its steps ("listed", "opened", "send", "reply"). Used in a pass of its own,
-// since tracing costs a little.
-struct TraceMark
-{
-    char step;
-    qint64 ns;
-};
-QElapsedTimer *g_traceClock = nullptr;
-QList<TraceMark> g_marks;
-
-void markTrace(QtMsgType type, const QMessageLogContext &context, const QString &message)
-{
-    if (type != QtDebugMsg || qstrcmp(context.category, "locator.serial") != 0 || !g_traceClock)
-        return;
-    const qint64 ns = g_traceClock->nsecsElapsed();
-    if (message.startsWith(QLatin1Char('(')))
-        g_marks.append({'l', ns}); // the list of names
-    else if (message.startsWith(QLatin1String("send")))
-        g_marks.append({'s', ns});
-    else if (message.startsWith(QLatin1String("reply")))
-        g_marks.append({'r', ns});
-    else if (message.startsWith(QLatin1String("closed")))
-        g_marks.append({'c', ns});
-    else
-        g_marks.append({'o', ns}); // port opened
-}
 
 void printPart(const char *name, const Sample &s, const char *where)
 {
@@ -365,46 +336,33 @@ int main(int argc, char *argv[])
         // The same operation traced: the steps of each request.
         QList<double> toListed, openingInRun, closingInRun, openedToLocator, waitOver, replyToOpened,
             replyToBox;
-        QLoggingCategory::setFilterRules(QStringLiteral("locator.serial.debug=true"));
-        const QtMessageHandler quiet = qInstallMessageHandler(markTrace);
-        g_traceClock = &closer.clock;
-        for (int run = 0; run < runs; ++run) {
-            settle();
-            g_marks.clear();
-            requestNs.clear();
-            closer.clock.start();
-            button->click();
-            QList<qint64> listed, opened, replied, closed;
-            for (const TraceMark &m : g_marks) {
-                if (m.step != 's')
-                    (m.step == 'l'       ? listed
-                         : m.step == 'o' ? opened
-                         : m.step == 'r' ? replied
-                                         : closed)
-                        .append(m.ns);
+        {
+            Bench::PortTrace trace(closer.clock);
+            for (int run = 0; run < runs; ++run) {
+                settle();
+                trace.clear();
+                requestNs.clear();
+                closer.clock.start();
+                button->click();
+                const int n = op.exchangeBytes.size();
+                if (trace.listed.size() != 1 || trace.opened.size() != n || trace.replied.size() != n
+                    || trace.closed.size() != n || requestNs.size() != n)
+                    continue;
+                toListed.append(double(trace.listed.first()) / 1e6);
+                for (int i = 0; i < n; ++i) {
+                    // From the ports listed, or the previous port closed, to this one open.
+                    openingInRun.append(
+                        double(trace.opened[i] - (i ? trace.closed[i - 1] : trace.listed.first())) / 1e6);
+                    closingInRun.append(double(trace.closed[i] - trace.replied[i]) / 1e6);
+                    openedToLocator.append(double(requestNs[i] - trace.opened[i]) / 1e6);
+                    waitOver.append(double(trace.replied[i] - requestNs[i]) / 1e6
+                                    - simulatedDelayMs(op.exchangeBytes[i]) - Bench::kQuietMs);
+                }
+                for (int i = 1; i < n; ++i)
+                    replyToOpened.append(double(trace.opened[i] - trace.replied[i - 1]) / 1e6);
+                replyToBox.append(double(closer.shownAtNs - trace.replied.last()) / 1e6);
             }
-            const int n = op.exchangeBytes.size();
-            if (listed.size() != 1 || opened.size() != n || replied.size() != n || closed.size() != n
-                || requestNs.size() != n)
-                continue;
-            toListed.append(double(listed.first()) / 1e6);
-            for (int i = 0; i < n; ++i) {
-                // From the ports listed, or the previous port closed, to this one open.
-                openingInRun.append(double(opened[i] - (i ? closed[i - 1] : listed.first())) / 1e6);
-                closingInRun.append(double(closed[i] - replied[i]) / 1e6);
-            }
-            for (int i = 0; i < n; ++i) {
-                openedToLocator.append(double(requestNs[i] - opened[i]) / 1e6);
-                waitOver.append(double(replied[i] - requestNs[i]) / 1e6
-                                - simulatedDelayMs(op.exchangeBytes[i]) - Bench::kQuietMs);
-            }
-            for (int i = 1; i < n; ++i)
-                replyToOpened.append(double(opened[i] - replied[i - 1]) / 1e6);
-            replyToBox.append(double(closer.shownAtNs - replied.last()) / 1e6);
         }
-        g_traceClock = nullptr;
-        qInstallMessageHandler(quiet);
-        QLoggingCategory::setFilterRules(QString());
         steps.append(QString::asprintf(
             "%-13s %9.2f %9.2f %9.2f %9.2f %9.2f %9s %9.2f", op.name, Bench::median(toListed),
             Bench::median(openingInRun), Bench::median(closingInRun), Bench::median(openedToLocator),
