@@ -29,6 +29,7 @@
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QLineEdit>
+#include <QLockFile>
 #include <QMessageBox>
 #include <QProgressBar>
 #include <QPushButton>
@@ -161,6 +162,16 @@ int main(int argc, char *argv[])
     closeSim();
     const Sample closing = measure(repetitions, closeSim, openSim);
     closeSim();
+    // Of opening and closing on POSIX: QSerialPort's lock file (a QLockFile
+    // in the first writable lock directory, /var/lock here), which is
+    // written and flushed to disk at every open and removed at every close.
+    const QString lockPath
+        = QStringLiteral("/var/lock/LCK..bench_latency_%1").arg(QCoreApplication::applicationPid());
+    const Sample lockFile = measure(repetitions, [&] {
+        QLockFile lock(lockPath);
+        lock.tryLock(0);
+        lock.unlock();
+    });
 
     // The quiet timer: how long after the last reply bytes were read the
     // wait returns, beyond the 100 ms of quiet. And the simulated locator:
@@ -246,6 +257,7 @@ int main(int argc, char *argv[])
     printPart("open and set up a port (openPort)", opening, "every request, before sending");
     printPart("clear and set up before a write (sendHex)", setUp, "every request and re-send");
     printPart("close the port", closing, "after every exchange");
+    printPart("  of open and close: the lock file (/var/lock)", lockFile, "(Qt's, POSIX only)");
     printPart("paint the window: controls locked", lockPaint, "once per operation");
     printPart("paint the window: progress bar (setValue)", progressPaint, "0/50/100");
     printPart("probe for a pending quit (nested loop turn)", quitProbe,
@@ -256,12 +268,13 @@ int main(int argc, char *argv[])
     std::printf("  %-44s %8.3f %8s   %s\n", "simulated locator: reply read after its delay +",
                 Bench::median(locatorLate), "-", "every exchange (the bench's, not the tool's)");
     std::printf("= part_list_ms %.3f\n= part_list_system_ms %.3f\n= part_open_ms %.3f\n= part_setup_ms %.3f\n"
-                "= part_close_ms %.3f\n= part_paint_lock_ms %.3f\n= part_paint_lock_cpu_ms %.3f\n"
+                "= part_close_ms %.3f\n= part_lock_file_ms %.3f\n= part_paint_lock_ms %.3f\n= "
+                "part_paint_lock_cpu_ms %.3f\n"
                 "= part_paint_progress_ms %.3f\n= part_quit_probe_ms %.3f\n= part_box_ms %.3f\n"
                 "= part_quiet_late_ms %.3f\n= part_locator_late_ms %.3f\n",
                 listing.wall(), systemListing.wall(), opening.wall(), setUp.wall(), closing.wall(),
-                lockPaint.wall(), lockPaint.cpu(), progressPaint.wall(), quitProbe.wall(), box.wall(),
-                Bench::median(quietLate), Bench::median(locatorLate));
+                lockFile.wall(), lockPaint.wall(), lockPaint.cpu(), progressPaint.wall(), quitProbe.wall(),
+                box.wall(), Bench::median(quietLate), Bench::median(locatorLate));
     std::fflush(stdout);
 
     // ---- The operations ---------------------------------------------------
