@@ -17,6 +17,10 @@ constexpr quint8 kAttempts = 3;
 // inside the 100 ms of quiet that end the exchange; or while a locator has
 // not begun to answer.
 constexpr int kPaintWhenIdleMs = 20;
+// A paint held back longer than this is let go anyway: the run is waiting
+// on something other than the channel (the ledger of production mode), and
+// the window must not look frozen while it does.
+constexpr int kPaintHeldAtMostMs = 100;
 } // namespace
 
 void showMessage(QWidget *window, const LanguageTexts::MessageText &message)
@@ -44,6 +48,11 @@ OperationRun::OperationRun(QWidget *window, ControlsSwitch setControlsEnabled)
     m_channel->setIdleWork([this] { letWindowPaint(); }, kPaintWhenIdleMs);
     m_setControlsEnabled(false);
 
+    m_paintDeadline = new QTimer(this);
+    m_paintDeadline->setSingleShot(true);
+    m_paintDeadline->setInterval(kPaintHeldAtMostMs);
+    connect(m_paintDeadline, &QTimer::timeout, this, &OperationRun::letWindowPaint);
+
     m_cutter = new QTimer(this);
     m_cutter->setInterval(0);
     connect(m_cutter, &QTimer::timeout, this, &OperationRun::cutWaitShort);
@@ -56,6 +65,7 @@ QString OperationRun::query(const QString &command, const QString &expectedPrefi
 {
     if (isStopped() || !m_channel)
         return kNoDeviceReply;
+    m_holdPaints = true; // nothing is painted between here and the request
     const QString reply = m_locatorPort.isEmpty()
         ? queryDevice(*m_channel, command, kAttempts, expectedPrefix, &m_locatorPort)
         : queryPort(*m_channel, m_locatorPort, command, kAttempts, expectedPrefix);
@@ -120,6 +130,8 @@ bool OperationRun::eventFilter(QObject *watched, QEvent *event)
         // Sent by a repaint() (the progress bar's) or posted by an update():
         // the dirty regions stay marked, and one request is posted again
         // when the window may paint.
+        if (!m_paintPending)
+            m_paintDeadline->start();
         m_paintPending = true;
         return true;
     }
@@ -154,6 +166,7 @@ void OperationRun::stop()
 void OperationRun::letWindowPaint()
 {
     m_holdPaints = false;
+    m_paintDeadline->stop();
     if (m_paintPending && m_window)
         QCoreApplication::postEvent(m_window, new QEvent(QEvent::UpdateRequest), Qt::LowEventPriority);
     m_paintPending = false;

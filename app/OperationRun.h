@@ -40,7 +40,8 @@ void setProgressLater(QProgressBar &bar, int value);
 // or a box, and let go while the channel waits on an idle line (the quiet
 // period after a reply) and while a box is open: the controls locked, the
 // progress and the controls unlocked by the previous run are painted then,
-// in one go, and no paint delays a request, a reply or a box.
+// in one go, and no paint delays a request, a reply or a box. A paint held
+// for 100 ms (the run waits on something else) is let go all the same.
 class OperationRun : public QObject
 {
     Q_OBJECT
@@ -92,8 +93,9 @@ private:
     QPointer<QWidget> m_window;
     ControlsSwitch m_setControlsEnabled;
     std::unique_ptr<Serial> m_channel;
-    QString m_locatorPort;      // where the run's first answer came from
-    QTimer *m_cutter = nullptr; // keeps any further wait of the channel short once stopped
+    QString m_locatorPort;             // where the run's first answer came from
+    QTimer *m_cutter = nullptr;        // keeps any further wait of the channel short once stopped
+    QTimer *m_paintDeadline = nullptr; // lets a held paint go when no channel wait does
     bool m_closeHeld = false;
     bool m_quitHeld = false;
     bool m_quitting = false;
