@@ -24,9 +24,13 @@ Outcome CliLink::readRecord(ConfigRecord *record, QByteArray *bytes)
     return linkOutcome(m_link.readRecord(record, bytes));
 }
 
-Outcome CliLink::sendFrame(const QByteArray &recordBytes) { return linkOutcome(m_link.sendFrame(recordBytes)); }
+Outcome CliLink::sendFrame(const QByteArray &recordBytes)
+{
+    return linkOutcome(m_link.sendFrame(recordBytes));
+}
 
-Outcome CliLink::verifyWritten(const QString &password, const QByteArray &sent, const QVector<RecordField> &given)
+Outcome CliLink::verifyWritten(const QString &password, const QByteArray &sent,
+                               const QVector<RecordField> &given)
 {
     return linkOutcome(m_link.verifyWritten(password, sent, given));
 }

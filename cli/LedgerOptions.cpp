@@ -17,7 +17,7 @@ void addLedgerOptions(QCommandLineParser &parser, bool withStation)
     parser.addOption({kLedger,
                       QStringLiteral("The ledger: an SQLite file (default: %1) or "
                                      "postgresql://user[:password]@host[:port]/database.")
-                          .arg(QDir::toNativeSeparators(defaultLedgerPath())),
+                          .arg(defaultLedgerPlace()),
                       QStringLiteral("URL")});
     if (withStation) {
         parser.addOption({kStation,
@@ -71,7 +71,8 @@ Outcome ledgerOutcome(const LedgerResult &result)
     case LedgerFault::None: return Outcome::success();
     case LedgerFault::CannotOpen: return Outcome::failure(ExitLedgerCannotOpen, result.message);
     case LedgerFault::WentAway: return Outcome::failure(ExitLedgerWentAway, result.message);
-    case LedgerFault::RangeDiffers: return Outcome::failure(ExitLedgerRangeDiffers, result.message);
+    case LedgerFault::RangeDiffers:
+    case LedgerFault::MmsiTaken: return Outcome::failure(ExitLedgerRangeDiffers, result.message);
     case LedgerFault::RangeUsedUp: return Outcome::failure(ExitMmsiRangeUsedUp, result.message);
     case LedgerFault::NewerSchema: return Outcome::failure(ExitLedgerNewer, result.message);
     }

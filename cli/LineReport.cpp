@@ -135,16 +135,18 @@ void LineReport::printText(const LineEvent &e)
                         .arg(e.mmsi));
         return;
     case LineEvent::Kind::UnitFailed: {
-        QString text = QStringLiteral("FAIL %1: %2; recorded as %3%4\n")
-                           .arg(e.port, failureText(e), e.status,
-                                e.mmsi >= 0 ? QStringLiteral(" (MMSI %1, never given again)").arg(e.mmsi)
-                                            : QString());
+        QString text
+            = QStringLiteral("FAIL %1: %2; recorded as %3%4\n")
+                  .arg(e.port, failureText(e), e.status,
+                       e.mmsi >= 0 ? QStringLiteral(" (MMSI %1, never given again)").arg(e.mmsi) : QString());
         if (m_terminal)
             text = QStringLiteral("\a\x1b[1;31m") + text.chopped(1) + QStringLiteral("\x1b[0m\n");
         printStatus(text); // a ledger that could not take the row stops the line, which says so
         return;
     }
-    case LineEvent::Kind::TakeOff: printStatus(QStringLiteral("take the locator off %1\n").arg(e.port)); return;
+    case LineEvent::Kind::TakeOff:
+        printStatus(QStringLiteral("take the locator off %1\n").arg(e.port));
+        return;
     case LineEvent::Kind::Stopped: {
         const Outcome why = lineEndOutcome(e);
         if (!why.ok())
@@ -200,7 +202,8 @@ QString LineReport::counts() const
     const QMap<QString, int> counts = m_board.statusCounts();
     for (auto it = counts.cbegin(); it != counts.cend(); ++it)
         statuses << QStringLiteral("%1 %2").arg(it.key()).arg(it.value());
-    QString text = QStringLiteral("%1 programmed, %2 failed").arg(m_board.unitsDone()).arg(m_board.unitsFailed());
+    QString text
+        = QStringLiteral("%1 programmed, %2 failed").arg(m_board.unitsDone()).arg(m_board.unitsFailed());
     if (!statuses.isEmpty())
         text += QStringLiteral(" (%1)").arg(statuses.join(QStringLiteral(", ")));
     return text;

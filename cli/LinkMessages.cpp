@@ -35,7 +35,8 @@ QString mismatch(const LinkResult &r)
     QStringList parts;
     for (const FieldDifference &d : r.differences) {
         parts << (d.wanted != d.got
-                      ? QStringLiteral("%1 %2 instead of %3").arg(fieldKey(d.field), quoted(d.got), quoted(d.wanted))
+                      ? QStringLiteral("%1 %2 instead of %3")
+                            .arg(fieldKey(d.field), quoted(d.got), quoted(d.wanted))
                       : QStringLiteral("%1 in other bytes than were sent").arg(fieldKey(d.field)));
     }
     if (r.otherBitsDiffer)
@@ -95,7 +96,8 @@ Outcome linkOutcome(const LinkResult &r)
         LinkResult inner = r;
         inner.fault = r.readBackFault;
         Outcome outcome = linkOutcome(inner);
-        outcome.message = QStringLiteral("the record was sent, but could not be read back: ") + outcome.message;
+        outcome.message
+            = QStringLiteral("the record was sent, but could not be read back: ") + outcome.message;
         return outcome;
     }
     case LinkFault::Mismatch: return Outcome::failure(ExitMismatch, mismatch(r));

@@ -1,9 +1,9 @@
 #include "CliCommand.h"
 
+#include "CliLink.h"
 #include "Commands.h"
 #include "Console.h"
 #include "DeviceOptions.h"
-#include "CliLink.h"
 
 #include <QCommandLineParser>
 

@@ -243,8 +243,9 @@ int runProduce(const QCommandLineParser &parser)
         printStatus(
             QStringLiteral("%1%2; the next MMSI is %3\n")
                 .arg(report.counts())
-                .arg(control.stopRequested() && control.reason() == LineEvent::Stop::Asked ? QStringLiteral(", stopped")
-                                                                                          : QString())
+                .arg(control.stopRequested() && control.reason() == LineEvent::Stop::Asked
+                         ? QStringLiteral(", stopped")
+                         : QString())
                 .arg(next < 0 ? QStringLiteral("none (the range is used up)") : QString::number(next)));
     }
     // Each line has said why it stopped; the run's status says the rest.
@@ -288,11 +289,12 @@ CliCommand produceCli()
                           QStringLiteral("K")});
         addPasswordOption(parser, kLinePassword);
         addLedgerOptions(parser, true);
-        parser.addOption({kEvents,
-                          QStringLiteral("text (default): progress on stderr and one \"MMSI<TAB>port<TAB>battery\" "
-                                         "line per programmed unit on stdout; json: one JSON object per "
-                                         "event on stdout."),
-                          QStringLiteral("FORMAT")});
+        parser.addOption(
+            {kEvents,
+             QStringLiteral("text (default): progress on stderr and one \"MMSI<TAB>port<TAB>battery\" "
+                            "line per programmed unit on stdout; json: one JSON object per "
+                            "event on stdout."),
+             QStringLiteral("FORMAT")});
         produceFields().addTo(parser);
     };
     command.run = runProduce;

@@ -1,8 +1,8 @@
 #include "CliCommand.h"
 
+#include "CliLink.h"
 #include "Console.h"
 #include "DeviceOptions.h"
-#include "CliLink.h"
 #include "RecordJson.h"
 
 #include <QCommandLineParser>

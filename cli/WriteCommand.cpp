@@ -1,9 +1,9 @@
 #include "CliCommand.h"
 
+#include "CliLink.h"
 #include "Console.h"
 #include "DeviceOptions.h"
 #include "FieldOptions.h"
-#include "CliLink.h"
 #include "PatchRefusals.h"
 
 #include <QCommandLineParser>

@@ -21,7 +21,7 @@ public:
         qint64 mmsi = -1; // of the unit being worked on
         int done = 0;     // units programmed (or recognised and recorded)
         int failed = 0;
-        LineEvent last;   // the event that set the state (for a stop, why)
+        LineEvent last; // the event that set the state (for a stop, why)
     };
 
     LineBoard();

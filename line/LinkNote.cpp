@@ -10,19 +10,24 @@ QString linkNote(const LinkResult &r)
     case LinkFault::None: return QString();
     case LinkFault::NoPorts: return QStringLiteral("no serial port found");
     case LinkFault::NoLocator: return QStringLiteral("no locator answered on %1").arg(r.port);
-    case LinkFault::PortUnusable: return QStringLiteral("port %1 cannot be opened: %2").arg(r.port, openProblemsReport(r.problems));
-    case LinkFault::WrongPassword: return QStringLiteral("the locator on %1 refused the password").arg(r.port);
-    case LinkFault::WrongOldPassword: return QStringLiteral("the locator on %1 refused the old password").arg(r.port);
+    case LinkFault::PortUnusable:
+        return QStringLiteral("port %1 cannot be opened: %2").arg(r.port, openProblemsReport(r.problems));
+    case LinkFault::WrongPassword:
+        return QStringLiteral("the locator on %1 refused the password").arg(r.port);
+    case LinkFault::WrongOldPassword:
+        return QStringLiteral("the locator on %1 refused the old password").arg(r.port);
     case LinkFault::PasswordUnclear:
         return QStringLiteral("the locator on %1 answered with status %2").arg(r.port, r.status);
-    case LinkFault::NoReadAnswer: return QStringLiteral("the locator on %1 did not answer the read request").arg(r.port);
+    case LinkFault::NoReadAnswer:
+        return QStringLiteral("the locator on %1 did not answer the read request").arg(r.port);
     case LinkFault::ShortRecord:
         return QStringLiteral("the locator on %1 sent an incomplete record (%2 of %3 bytes)")
             .arg(r.port)
             .arg(r.replyBytes)
             .arg(WireSize::kReadReply);
     case LinkFault::NotConfirmed:
-        return QStringLiteral("the locator on %1 did not confirm the frame; it may or may not hold it").arg(r.port);
+        return QStringLiteral("the locator on %1 did not confirm the frame; it may or may not hold it")
+            .arg(r.port);
     case LinkFault::ReadBackFailed: {
         LinkResult inner = r;
         inner.fault = r.readBackFault;
@@ -37,7 +42,8 @@ QString linkNote(const LinkResult &r)
         }
         if (r.otherBitsDiffer)
             parts << QStringLiteral("changed bits outside every field");
-        return QStringLiteral("the locator on %1 holds %2 after the write").arg(r.port, parts.join(QStringLiteral(", ")));
+        return QStringLiteral("the locator on %1 holds %2 after the write")
+            .arg(r.port, parts.join(QStringLiteral(", ")));
     }
     }
     return QString();

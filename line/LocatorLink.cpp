@@ -23,8 +23,9 @@ QString LocatorLink::query(const QString &command, const QString &expectedCode, 
                            int replyTimeoutMs)
 {
     const auto ask = [&](const QString &name) {
-        return replyTimeoutMs < 0 ? queryPorts(m_channel, {name}, command, attempts, expectedCode)
-                                  : queryPortWithin(m_channel, name, command, attempts, expectedCode, replyTimeoutMs);
+        return replyTimeoutMs < 0
+            ? queryPorts(m_channel, {name}, command, attempts, expectedCode)
+            : queryPortWithin(m_channel, name, command, attempts, expectedCode, replyTimeoutMs);
     };
     if (!port().isEmpty())
         return ask(port());
@@ -167,7 +168,8 @@ LinkResult LocatorLink::verifyWritten(const QString &password, const QByteArray 
     LinkResult result = fault(LinkFault::Mismatch);
     const ConfigRecord wanted = recordFromBytes(sent);
     for (RecordField field : differing)
-        result.differences << FieldDifference{field, fieldValueText(wanted, field), fieldValueText(stored, field)};
+        result.differences << FieldDifference{field, fieldValueText(wanted, field),
+                                              fieldValueText(stored, field)};
     result.otherBitsDiffer = unusedDiffer;
     return result;
 }

@@ -57,7 +57,8 @@ public:
     // level, which the locator reports in vendorNum, may move between the
     // read and the read-back; it is compared only when `given` holds
     // vendorNum.
-    LinkResult verifyWritten(const QString &password, const QByteArray &sent, const QVector<RecordField> &given);
+    LinkResult verifyWritten(const QString &password, const QByteArray &sent,
+                             const QVector<RecordField> &given);
 
     // Set or clear password command: NoLocator, WrongOldPassword, or
     // PasswordUnclear (the password may be unchanged).
@@ -75,7 +76,8 @@ public:
     void forgetPort();
 
 private:
-    QString query(const QString &command, const QString &expectedCode, quint8 attempts, int replyTimeoutMs = -1);
+    QString query(const QString &command, const QString &expectedCode, quint8 attempts,
+                  int replyTimeoutMs = -1);
     LinkResult fault(LinkFault kind) const;
     LinkResult notFound() const;
     // The ports this link uses that cannot be opened, each with its reason.

@@ -90,7 +90,7 @@ LineEvent ProductionLine::run()
             if (next == Next::TakeOff) {
                 report(event(LineEvent::Kind::TakeOff));
                 const Wait removal = waitForRemoval();
-                next = removal == Wait::Stop ? Next::Stop
+                next = removal == Wait::Stop   ? Next::Stop
                     : removal == Wait::NewUnit ? Next::NewUnit
                                                : Next::Search;
                 continue;
@@ -145,9 +145,9 @@ bool ProductionLine::checkRangeLeft()
     }
     if (next >= 0)
         return true;
-    ledgerStop(LedgerResult::failure(LedgerFault::RangeUsedUp,
-                                     QStringLiteral("the MMSI range of the ledger %1 is used up")
-                                         .arg(m_settings.ledger.displayName())));
+    ledgerStop(LedgerResult::failure(
+        LedgerFault::RangeUsedUp,
+        QStringLiteral("the MMSI range of the ledger %1 is used up").arg(m_settings.ledger.displayName())));
     return false;
 }
 
@@ -256,7 +256,8 @@ ProductionLine::Next ProductionLine::recognise(const ConfigRecord &current, cons
         differs.port = port();
         return failed(UnitStatus::kMismatch, differs, e.batteryPercent, current.mmsi);
     }
-    const LedgerResult settled = m_ledger->settle(current.mmsi, UnitStatus::kOk, QStringLiteral("verified after a restart"));
+    const LedgerResult settled
+        = m_ledger->settle(current.mmsi, UnitStatus::kOk, QStringLiteral("verified after a restart"));
     if (!settled.ok())
         return ledgerStop(settled);
     (void)m_settings.quota->take(); // a unit done, for the count as for the progress
@@ -309,7 +310,8 @@ ProductionLine::Next ProductionLine::program()
             own.set(RecordField::Name, QString::number(next), QStringLiteral("the name"));
             // Only the given fields' bits change; the rest goes back as it came.
             wanted = own.appliedToBytes(currentBytes);
-            return UnitContent{QString::number(next), fieldsJson(wanted), QString::fromLatin1(wanted.toHex())};
+            return UnitContent{QString::number(next), fieldsJson(wanted),
+                               QString::fromLatin1(wanted.toHex())};
         },
         &mmsi);
     if (!reserved.ok()) {

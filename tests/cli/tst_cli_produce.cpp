@@ -279,7 +279,9 @@ void TestCliProduce::aFailedUnitIsRejectedAndTheLineGoesOn()
         QVERIFY2(run.err.contains("FAIL " + m_sim->devicePath() + ": the locator on " + m_sim->devicePath()
                                   + " refused the password"),
                  qPrintable(run.err));
-        QCOMPARE(run.out, QStringLiteral("412000001\t%1\t%2\n").arg(m_sim->devicePath()).arg(m_sim->record().vendorNum));
+        QCOMPARE(
+            run.out,
+            QStringLiteral("412000001\t%1\t%2\n").arg(m_sim->devicePath()).arg(m_sim->record().vendorNum));
     } else {
         QStringList kinds;
         QJsonObject failed, programmed;
@@ -330,7 +332,8 @@ void TestCliProduce::defaultLedgerAndOneLeftByAnEarlierRelease()
     m_sim->clearLog();
     run = runCliIn(arguments, folder.path(), env);
     QCOMPARE(run.exitCode, 2);
-    QVERIFY2(run.err.contains("ledger of an earlier release") && run.err.contains("--ledger " + earlier.fileName()),
+    QVERIFY2(run.err.contains("ledger of an earlier release")
+                 && run.err.contains("--ledger " + earlier.fileName()),
              qPrintable(run.err));
     QVERIFY(m_sim->requests().isEmpty());
 }
@@ -449,7 +452,8 @@ void TestCliProduce::severalPortsAtOnce()
     QVERIFY2(run.exitCode == 0, qPrintable(run.err));
     // Each port's state and the pace of the station.
     for (const auto &sim : sims)
-        QVERIFY2(run.err.contains(sim->devicePath() + ": stopped: the count is reached ("), qPrintable(run.err));
+        QVERIFY2(run.err.contains(sim->devicePath() + ": stopped: the count is reached ("),
+                 qPrintable(run.err));
     QVERIFY2(run.err.contains("9 units, "), qPrintable(run.err));
     QVERIFY(run.err.contains(" per minute"));
     QList<QList<quint32>> framed;

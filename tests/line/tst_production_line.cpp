@@ -150,8 +150,9 @@ void TestProductionLine::initTestCase()
 void TestProductionLine::init()
 {
     m_ledger = LedgerLocation();
-    m_ledger.path = m_dir.filePath(QString::fromLatin1(QTest::currentTestFunction())
-                                   + QString::fromLatin1(QTest::currentDataTag()).replace(' ', '-') + ".sqlite");
+    m_ledger.path
+        = m_dir.filePath(QString::fromLatin1(QTest::currentTestFunction())
+                         + QString::fromLatin1(QTest::currentDataTag()).replace(' ', '-') + ".sqlite");
     m_log.onEvent = nullptr;
     g_threadWarnings.clear();
 }
@@ -196,8 +197,8 @@ void TestProductionLine::programsOneUnitAfterAnother()
     QCOMPARE(running.line->programmed(), 3);
     // One unit's road, in order.
     const QList<LineEvent::Kind> kinds = m_log.kinds(sim->devicePath());
-    const QList<LineEvent::Kind> firstUnit{LineEvent::Kind::Waiting, LineEvent::Kind::UnitArrived,
-                                           LineEvent::Kind::Reserved, LineEvent::Kind::Written,
+    const QList<LineEvent::Kind> firstUnit{LineEvent::Kind::Waiting,    LineEvent::Kind::UnitArrived,
+                                           LineEvent::Kind::Reserved,   LineEvent::Kind::Written,
                                            LineEvent::Kind::Programmed, LineEvent::Kind::TakeOff};
     QCOMPARE(kinds.mid(0, firstUnit.size()), firstUnit);
     QCOMPARE(kinds.last(), LineEvent::Kind::Stopped);
@@ -247,7 +248,8 @@ void TestProductionLine::rejectsABadUnitAndGoesOn()
         m_log.onEvent = [&sim](const LineEvent &e) {
             if (e.kind == LineEvent::Kind::Reserved) {
                 QMetaObject::invokeMethod(
-                    sim.get(), [&sim] {
+                    sim.get(),
+                    [&sim] {
                         SimFaults silent;
                         silent.silent = true;
                         sim->setFaults(silent);
@@ -323,7 +325,8 @@ void TestProductionLine::aFrameHandedToAVanishingAdapterCountsAsSent()
         if (e.kind != LineEvent::Kind::Reserved)
             return;
         QMetaObject::invokeMethod(
-            sim.get(), [&sim] {
+            sim.get(),
+            [&sim] {
                 SimFaults late;
                 late.replyDelayMs = 500;
                 sim->setFaults(late);

@@ -1,5 +1,6 @@
 // Read, Write and the password operations through the real window, against a
 // simulated locator on a pseudo-terminal: real QSerialPort, real bytes.
+#include "DataFolderScope.h"
 #include "ExampleRecord.h"
 #include "FormProbe.h"
 #include "HangCeiling.h"
@@ -95,6 +96,38 @@ protected:
     }
 };
 
+// Counts the paints of one window's widgets, and whether the group box of
+// the form was painted while locked.
+class PaintWatch : public QObject
+{
+public:
+    explicit PaintWatch(QWidget *window)
+        : m_window(window)
+        , m_group(window->findChild<QWidget *>(QStringLiteral("groupBox")))
+    {
+        qApp->installEventFilter(this);
+    }
+    ~PaintWatch() override { qApp->removeEventFilter(this); }
+    int paints = 0;
+    bool lockedPainted = false;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint && watched->isWidgetType()
+            && static_cast<QWidget *>(watched)->window() == m_window) {
+            ++paints;
+            if (watched == m_group && !m_group->isEnabled())
+                lockedPainted = true;
+        }
+        return false;
+    }
+
+private:
+    QWidget *m_window;
+    QWidget *m_group;
+};
+
 } // namespace
 
 Q_DECLARE_METATYPE(ConfigRecord)
@@ -112,6 +145,8 @@ private slots:
     void readThenWriteSendsRecordBack_data();
     void readThenWriteSendsRecordBack();
     void controlsLockAndUnlockInOrder();
+    void windowPaintsWhileTheLineIsIdle_data();
+    void windowPaintsWhileTheLineIsIdle();
     void failuresLeaveFormUnchanged_data();
     void failuresLeaveFormUnchanged();
     void unexpectedStatus_data();
@@ -145,12 +180,14 @@ private:
     QStringList formState() const;
     void verifyControlsEnabled() const;
 
+    std::unique_ptr<DataFolderScope> dataFolder; // production mode's ledger, fresh for each test
     std::unique_ptr<SimulatedLocator> sim;
     std::unique_ptr<MainWindow> window;
 };
 
 void TestOperations::init()
 {
+    dataFolder = std::make_unique<DataFolderScope>();
     sim = std::make_unique<SimulatedLocator>();
     QVERIFY(sim->start());
     const QString path = sim->devicePath();
@@ -164,6 +201,7 @@ void TestOperations::cleanup()
     window.reset();
     setPortLister({});
     sim.reset();
+    dataFolder.reset();
 }
 
 void TestOperations::press(const QString &operation)
@@ -299,6 +337,48 @@ void TestOperations::controlsLockAndUnlockInOrder()
             expected << QLatin1String(name) + QLatin1String(state);
     }
     QCOMPARE(watch.changes, expected);
+}
+
+void TestOperations::windowPaintsWhileTheLineIsIdle_data()
+{
+    QTest::addColumn<bool>("silent");
+    QTest::addColumn<QString>("box");
+    QTest::newRow("a locator that answers") << false << QStringLiteral("Read the data successfully!");
+    QTest::newRow("a silent locator (three waits of 1 s)")
+        << true << QStringLiteral("Can not find Dor ozavavi!");
+}
+
+// The window paints nothing between the click and the request (painting the
+// form takes milliseconds, which the exchange would wait for), yet the locked
+// controls are on screen during the first wait, also while nobody answers.
+void TestOperations::windowPaintsWhileTheLineIsIdle()
+{
+    QFETCH(bool, silent);
+    QFETCH(QString, box);
+    SimFaults faults;
+    faults.silent = silent;
+    sim->setFaults(faults);
+    QTRY_VERIFY(window->isVisible());
+    QCoreApplication::processEvents();
+
+    PaintWatch paints(window.get());
+    int paintsBeforeRequest = -1;
+    bool lockedPaintedAtLastRequest = false;
+    connect(sim.get(), &SimulatedLocator::requestReceived, this, [&] {
+        if (paintsBeforeRequest < 0)
+            paintsBeforeRequest = paints.paints;
+        lockedPaintedAtLastRequest = paints.lockedPainted;
+    });
+    MessageBoxCloser closer;
+    press(QStringLiteral("read"));
+
+    QCOMPARE(closer.boxes.size(), 1);
+    QCOMPARE(closer.boxes.first().text, box);
+    QCOMPARE(sim->requests().size(), silent ? 3 : 2);
+    QCOMPARE(paintsBeforeRequest, 0);
+    // Painted during the first wait: before the read, or before the re-send.
+    QVERIFY(lockedPaintedAtLastRequest);
+    verifyControlsEnabled();
 }
 
 Q_DECLARE_METATYPE(SimFaults)
@@ -538,7 +618,15 @@ void TestOperations::productionModeAdvancesMmsi()
     QVERIFY(child<QGroupBox>("groupBox_2")->isEnabled());
     QVERIFY(!edit("lineEdit_2")->isEnabled());
 
+    // The same locator again is not written again: it holds an MMSI of the ledger.
+    press(QStringLiteral("write"));
+    QVERIFY2(closer.boxes.last().text.startsWith("This locator already holds MMSI 412345678"),
+             qPrintable(closer.boxes.last().text));
+    QCOMPARE(sim->record().mmsi, 412345678u);
+    QCOMPARE(edit("lineEdit")->text(), QStringLiteral("412345679"));
+
     // The next locator on the line gets the next MMSI.
+    sim->setRecord(exampleRecord());
     press(QStringLiteral("write"));
     QCOMPARE(sim->record().mmsi, 412345679u);
     QCOMPARE(edit("lineEdit")->text(), QStringLiteral("412345680"));
@@ -598,7 +686,8 @@ void TestOperations::lastMmsiIsWrittenOnce()
     QCOMPARE(closer.boxes[1].text, emptyMmsiText);
     QCOMPARE(sim->requests().size(), requestsBefore);
 
-    // A new MMSI typed in starts the line again.
+    // A new MMSI typed in starts the line again, on the next locator.
+    sim->setRecord(exampleRecord());
     QTest::keyClicks(edit("lineEdit"), QStringLiteral("412000000"));
     press(QStringLiteral("write"));
     QCOMPARE(closer.boxes.size(), 3);
