@@ -149,19 +149,28 @@ void TestWineLedgers::windowsAndLinuxStationsShareTheRange()
     // certificate is the one in %APPDATA%\postgresql\root.crt.
     const QString windowsLedger = url(QStringLiteral("sslmode=verify-full"));
 
-    // Both stations at once; the Windows one is killed while at work after
-    // its first unit and started again while the Linux one goes on.
+    // Both stations at once. The Windows one is killed as one of its
+    // locators receives the third frame, one for a unit after the first on
+    // its port (the MMSI reserved, the write not confirmed), and started
+    // again while the Linux one goes on.
     CliProcess onLinux;
     onLinux.start(produce("linux-1", url(), {linuxA->devicePath(), linuxB->devicePath()}, {"--count", "8"}));
     {
         WineCli killed(windows);
+        int frames = 0;
+        auto killOnFrame = [&](const QByteArray &request) {
+            if (request.startsWith("\x55\x40") && ++frames == 3)
+                killed.killNow();
+        };
+        const QMetaObject::Connection onA
+            = connect(winA.get(), &SimulatedLocator::requestReceived, killOnFrame);
+        const QMetaObject::Connection onB
+            = connect(winB.get(), &SimulatedLocator::requestReceived, killOnFrame);
         killed.start(produce("windows-1", windowsLedger, comPorts, {}));
-        QVERIFY2(killed.waitForErr(QStringLiteral("programmed MMSI"), 120000),
-                 qPrintable(killed.finish(0).err));
-        // A moment later the next unit is on the line and being written.
-        QTest::qWait(150);
-        killed.killNow();
-        QVERIFY(killed.finish(30000).finished);
+        const CliRun cut = killed.finish(120000);
+        disconnect(onA);
+        disconnect(onB);
+        QVERIFY2(frames >= 3, qPrintable(cut.err));
     }
     WineCli restarted(windows);
     restarted.start(produce("windows-1", windowsLedger, comPorts, {"--count", "4"}));
@@ -181,7 +190,7 @@ void TestWineLedgers::windowsAndLinuxStationsShareTheRange()
     for (const LedgerUnit &row : rows)
         okPerStation[row.station] += row.status == UnitStatus::kOk ? 1 : 0;
     QCOMPARE(okPerStation.value("linux-1"), 8);
-    // The killed run's first unit, and the four of the second run.
+    // The killed run's first units, and the four of the second run.
     QVERIFY2(okPerStation.value("windows-1") >= 5,
              qPrintable(QString::number(okPerStation.value("windows-1"))));
 
