@@ -272,7 +272,17 @@ void TestLedger::locations_data()
         << "postgresql://line:s3cret@db.factory:5433/ledger" << true << true
         << "postgresql://line@db.factory:5433/ledger";
     QTest::newRow("postgres, default port")
-        << "postgresql://line@10.0.0.5/ledger" << true << true << "postgresql://line@10.0.0.5:5432/ledger";
+        << "postgresql://line@10.0.0.5/ledger" << true << true << "postgresql://line@10.0.0.5/ledger";
+    QTest::newRow("postgres, client options")
+        << "postgresql://line@db/ledger?sslmode=verify-full&sslrootcert=/etc/ca.crt&sslpassword=s3cret"
+        << true << true
+        << "postgresql://line@db/ledger?sslmode=verify-full&sslrootcert=/etc/ca.crt&sslpassword=***";
+    QTest::newRow("postgres, a service names it all")
+        << "postgresql:///?service=line-7" << true << true << "postgresql:///?service=line-7";
+    QTest::newRow("postgres, unknown option")
+        << "postgresql://line@db/ledger?sslmod=require" << false << true << QString();
+    QTest::newRow("postgres, option with a semicolon")
+        << "postgresql://line@db/ledger?application_name=a%3Bb" << false << true << QString();
     QTest::newRow("postgres without user") << "postgresql://db.factory/ledger" << false << true << QString();
     QTest::newRow("postgres without database")
         << "postgresql://line@db.factory" << false << true << QString();
@@ -288,7 +298,9 @@ void TestLedger::locations()
     QString problem;
     QCOMPARE(parseLedgerLocation(text, &where, &problem), valid);
     if (!valid) {
-        QVERIFY(problem.contains(QStringLiteral("postgresql://user")));
+        QVERIFY2(problem.contains(QStringLiteral("postgresql://user"))
+                     || problem.contains(QStringLiteral("option")),
+                 qPrintable(problem));
         return;
     }
     QCOMPARE(where.kind == LedgerLocation::Kind::Postgres, postgres);
