@@ -2,15 +2,21 @@
 
 #include "LedgerBusy.h"
 #include "LedgerSchema.h"
+#include "LedgerWatch.h"
 
 #include <QAtomicInt>
 #include <QDateTime>
 #include <QMutex>
 #include <QSqlDatabase>
+#include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QUrl>
 #include <QVariant>
+
+#ifdef LOCATOR_LEDGER_LIBPQ
+#include <libpq-fe.h>
+#endif
 
 namespace {
 
@@ -34,15 +40,62 @@ QVariant nullable(const QString &text) { return text.isNull() ? QVariant(QVarian
 
 QVariant battery(int percent) { return percent < 0 ? QVariant(QVariant::Int) : QVariant(percent); }
 
+// Server settings of every PostgreSQL session, as fractions of the wait
+// limit: the server's own time-outs end a lock wait or a slow statement
+// with its own message before the watch cuts the connection, and a station
+// frozen inside a transaction loses it (and its lock on the range) before
+// the others give up waiting for it.
+int lockTimeoutMs(int limitMs) { return limitMs * 3 / 4; }
+int idleInTransactionMs(int limitMs) { return limitMs / 2; }
+
+// TCP keep-alives find a vanished server or network; the URL's own options,
+// which come after these, win.
+const QString kConnectDefaults = QStringLiteral(
+    "connect_timeout=10 keepalives=1 keepalives_idle=10 keepalives_interval=5 keepalives_count=3 "
+    "tcp_user_timeout=30000");
+
 } // namespace
+
+// One public call of a Ledger: the watch bounds the outermost one.
+class LedgerCall
+{
+public:
+    explicit LedgerCall(Ledger &ledger)
+        : m_ledger(ledger)
+    {
+        if (m_ledger.m_callDepth++ == 0)
+            m_ledger.m_watch->arm(m_ledger.m_waitLimitMs);
+    }
+    ~LedgerCall()
+    {
+        if (--m_ledger.m_callDepth == 0)
+            m_ledger.m_watch->disarm();
+    }
+    LedgerCall(const LedgerCall &) = delete;
+    LedgerCall &operator=(const LedgerCall &) = delete;
+
+    // Cancelled before it began: nothing is sent.
+    bool refused() const { return m_ledger.m_watch->cancelled(); }
+    LedgerResult refusal() const { return m_ledger.wentAway(QStringLiteral("was left"), QString()); }
+
+private:
+    Ledger &m_ledger;
+};
 
 Ledger::Ledger(const QString &station)
     : m_station(station)
     , m_connection(newConnectionName())
+    , m_waitLimitMs(kBusyTimeoutMs)
+    , m_watch(std::make_unique<LedgerWatch>())
 { }
+
+void Ledger::cancel() { m_watch->cancel(); }
+
+bool Ledger::cancelled() const { return m_watch->cancelled(); }
 
 Ledger::~Ledger()
 {
+    m_watch->setSocket(-1);
     {
         QSqlDatabase db = QSqlDatabase::database(m_connection, false);
         if (db.isValid())
@@ -53,6 +106,9 @@ Ledger::~Ledger()
 
 LedgerResult Ledger::open(const LedgerLocation &where, Access access)
 {
+    LedgerCall call(*this);
+    if (call.refused())
+        return call.refusal();
     LedgerResult result = connectTo(where, access, false);
     if (result.fault == LedgerFault::CannotOpen && !m_postgres) {
         if (access == Access::ReadOnly) {
@@ -69,6 +125,7 @@ LedgerResult Ledger::open(const LedgerLocation &where, Access access)
 
 LedgerResult Ledger::connectTo(const LedgerLocation &where, Access access, bool immutable)
 {
+    m_watch->setSocket(-1);
     if (QSqlDatabase::contains(m_connection)) {
         QSqlDatabase::database(m_connection, false).close();
         QSqlDatabase::removeDatabase(m_connection);
@@ -86,12 +143,14 @@ LedgerResult Ledger::connectTo(const LedgerLocation &where, Access access, bool 
     }
     QSqlDatabase db = QSqlDatabase::addDatabase(driver, m_connection);
     if (m_postgres) {
+        // What the URL leaves out the client library finds its own way:
+        // PGPASSWORD, the password file, the service file, PG* variables.
         db.setHostName(where.host);
         db.setPort(where.port);
         db.setUserName(where.user);
         db.setPassword(where.password);
         db.setDatabaseName(where.database);
-        db.setConnectOptions(QStringLiteral("connect_timeout=10"));
+        db.setConnectOptions((kConnectDefaults + QLatin1Char(' ') + where.connectOptions()).trimmed());
     } else if (immutable) {
         db.setDatabaseName(QUrl::fromLocalFile(where.path).toString() + QStringLiteral("?immutable=1"));
         db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_URI;QSQLITE_OPEN_READONLY"));
@@ -106,6 +165,12 @@ LedgerResult Ledger::connectTo(const LedgerLocation &where, Access access, bool 
         return LedgerResult::failure(
             LedgerFault::CannotOpen,
             QStringLiteral("cannot open the ledger %1: %2").arg(m_name, db.lastError().text().trimmed()));
+    }
+    if (m_postgres) {
+        watchSocket();
+        const LedgerResult session = setUpPostgresSession();
+        if (!session.ok())
+            return session;
     }
     if (!m_postgres && access == Access::Write) {
         // Every commit reaches the disk before the frame is sent, and the
@@ -125,10 +190,64 @@ LedgerResult Ledger::connectTo(const LedgerLocation &where, Access access, bool 
     return result;
 }
 
+void Ledger::watchSocket()
+{
+#ifdef LOCATOR_LEDGER_LIBPQ
+    const QVariant handle = QSqlDatabase::database(m_connection, false).driver()->handle();
+    if (handle.isValid() && qstrcmp(handle.typeName(), "PGconn*") == 0) {
+        if (PGconn *connection = *static_cast<PGconn *const *>(handle.data()))
+            m_watch->setSocket(PQsocket(connection));
+    }
+#endif
+}
+
+LedgerResult Ledger::setUpPostgresSession()
+{
+    QSqlQuery query(QSqlDatabase::database(m_connection, false));
+    auto refused = [&](const QString &why) {
+        return LedgerResult::failure(LedgerFault::CannotOpen,
+                                     QStringLiteral("cannot use the ledger %1: %2").arg(m_name, why));
+    };
+    auto failed = [&] { return refused(query.lastError().text().trimmed()); };
+    if (!query.exec(QStringLiteral("SHOW fsync")) || !query.next())
+        return failed();
+    if (query.value(0).toString() == QLatin1String("off")) {
+        return refused(QStringLiteral("its server runs with fsync = off, so a crash of the server can "
+                                      "lose MMSIs already on locators; turn fsync on"));
+    }
+    // A reservation must be on the server's disk before its frame is sent,
+    // whatever the server's or the database's default: with synchronous
+    // commits off, a server crash loses the last reservations and their
+    // MMSIs are handed out again. remote_apply is stronger still and kept.
+    if (!query.exec(QStringLiteral("SHOW synchronous_commit")) || !query.next())
+        return failed();
+    if (query.value(0).toString() != QLatin1String("remote_apply")
+        && !query.exec(QStringLiteral("SET synchronous_commit = on")))
+        return failed();
+    const QStringList bounds{
+        QStringLiteral("SET lock_timeout = %1").arg(lockTimeoutMs(m_waitLimitMs)),
+        QStringLiteral("SET statement_timeout = %1").arg(lockTimeoutMs(m_waitLimitMs)),
+        QStringLiteral("SET idle_in_transaction_session_timeout = %1")
+            .arg(idleInTransactionMs(m_waitLimitMs)),
+    };
+    for (const QString &statement : bounds) {
+        if (!query.exec(statement))
+            return failed();
+    }
+    return LedgerResult::success();
+}
+
 LedgerResult Ledger::wentAway(const QString &what, const QString &error) const
 {
+    QString why = error.trimmed();
+    // The database's own text says only that the connection broke.
+    if (m_watch->cancelled())
+        why = QStringLiteral("the run was stopped while it waited for the database");
+    else if (m_watch->expired())
+        why = QStringLiteral("no answer within %1 s (is the database server frozen, or the network down?)")
+                  .arg(m_waitLimitMs / 1000.0);
     return LedgerResult::failure(LedgerFault::WentAway,
-                                 QStringLiteral("the ledger %1 %2: %3").arg(m_name, what, error.trimmed()));
+                                 QStringLiteral("the ledger %1 %2: %3").arg(m_name, what, why));
 }
 
 LedgerResult Ledger::execute(QSqlQuery &query, const QString &what) const
@@ -140,6 +259,9 @@ LedgerResult Ledger::execute(QSqlQuery &query, const QString &what) const
 
 LedgerResult Ledger::range(quint32 *first, quint32 *last, bool *known)
 {
+    LedgerCall call(*this);
+    if (call.refused())
+        return call.refusal();
     QSqlQuery query(QSqlDatabase::database(m_connection, false));
     query.prepare(
         QStringLiteral("SELECT key, value FROM ledger_meta WHERE key IN ('first_mmsi', 'last_mmsi')"));
@@ -161,6 +283,9 @@ LedgerResult Ledger::range(quint32 *first, quint32 *last, bool *known)
 
 LedgerResult Ledger::useRange(quint32 first, quint32 last)
 {
+    LedgerCall call(*this);
+    if (call.refused())
+        return call.refusal();
     QMutexLocker turn(m_postgres ? nullptr : &sqliteWrites());
     QSqlDatabase db = QSqlDatabase::database(m_connection, false);
     QSqlQuery query(db);
@@ -226,6 +351,9 @@ qint64 Ledger::highestMmsi(QSqlQuery &query, bool *ok) const
 LedgerResult Ledger::reserve(const QString &port, int batteryPercent,
                              const std::function<UnitContent(quint32)> &content, quint32 *mmsi)
 {
+    LedgerCall call(*this);
+    if (call.refused())
+        return call.refusal();
     QMutexLocker turn(m_postgres ? nullptr : &sqliteWrites());
     QSqlDatabase db = QSqlDatabase::database(m_connection, false);
     QSqlQuery query(db);
@@ -281,6 +409,9 @@ LedgerResult Ledger::reserve(const QString &port, int batteryPercent,
 
 LedgerResult Ledger::settle(quint32 mmsi, const QString &status, const QString &note)
 {
+    LedgerCall call(*this);
+    if (call.refused())
+        return call.refusal();
     QMutexLocker turn(m_postgres ? nullptr : &sqliteWrites());
     QSqlQuery query(QSqlDatabase::database(m_connection, false));
     query.prepare(QStringLiteral("UPDATE units SET status = ?, settled = ?, note = ? WHERE mmsi = ?"));
@@ -294,6 +425,9 @@ LedgerResult Ledger::settle(quint32 mmsi, const QString &status, const QString &
 LedgerResult Ledger::noteUnit(const QString &port, int batteryPercent, const QString &status,
                               const QString &note)
 {
+    LedgerCall call(*this);
+    if (call.refused())
+        return call.refusal();
     QMutexLocker turn(m_postgres ? nullptr : &sqliteWrites());
     QSqlQuery query(QSqlDatabase::database(m_connection, false));
     query.prepare(
@@ -336,6 +470,9 @@ LedgerUnit unitFrom(const QSqlQuery &query)
 
 LedgerResult Ledger::find(quint32 mmsi, LedgerUnit *unit, bool *found)
 {
+    LedgerCall call(*this);
+    if (call.refused())
+        return call.refusal();
     QSqlQuery query(QSqlDatabase::database(m_connection, false));
     query.prepare(QStringLiteral("SELECT %1 FROM units WHERE mmsi = ?").arg(kUnitColumns));
     query.addBindValue(qint64(mmsi));
@@ -350,6 +487,9 @@ LedgerResult Ledger::find(quint32 mmsi, LedgerUnit *unit, bool *found)
 
 LedgerResult Ledger::units(QList<LedgerUnit> *rows)
 {
+    LedgerCall call(*this);
+    if (call.refused())
+        return call.refusal();
     QSqlQuery query(QSqlDatabase::database(m_connection, false));
     query.setForwardOnly(true);
     query.prepare(QStringLiteral("SELECT %1 FROM units ORDER BY id").arg(kUnitColumns));
@@ -364,6 +504,9 @@ LedgerResult Ledger::units(QList<LedgerUnit> *rows)
 
 LedgerResult Ledger::statusCounts(QMap<QString, int> *counts)
 {
+    LedgerCall call(*this);
+    if (call.refused())
+        return call.refusal();
     QSqlQuery query(QSqlDatabase::database(m_connection, false));
     query.prepare(QStringLiteral("SELECT status, COUNT(*) FROM units GROUP BY status"));
     const LedgerResult result = execute(query, QStringLiteral("cannot be read"));
@@ -377,6 +520,9 @@ LedgerResult Ledger::statusCounts(QMap<QString, int> *counts)
 
 LedgerResult Ledger::nextFree(qint64 *mmsi)
 {
+    LedgerCall call(*this);
+    if (call.refused())
+        return call.refusal();
     quint32 first = 0, last = 0;
     bool known = false;
     LedgerResult result = range(&first, &last, &known);

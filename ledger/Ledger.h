@@ -8,6 +8,9 @@
 #include <QString>
 
 #include <functional>
+#include <memory>
+
+class LedgerWatch;
 
 // Outcomes a unit's row can carry.
 namespace UnitStatus {
@@ -55,8 +58,12 @@ struct UnitContent
 // handed out in order and never twice, and every one has a row.
 //
 // One object is one database connection and must stay on the thread that
-// opened it. Every function returns a failed LedgerResult, with a message
-// naming the ledger and the database's error, when the database refuses.
+// opened it (cancel() excepted). Every function returns a failed
+// LedgerResult, with a message naming the ledger and the database's error,
+// when the database refuses.
+//
+// No call waits for ever: every call ends within the wait limit (30 s), a
+// lock held elsewhere, a frozen or vanished server included, with WentAway.
 class Ledger
 {
 public:
@@ -64,6 +71,17 @@ public:
     ~Ledger();
     Ledger(const Ledger &) = delete;
     Ledger &operator=(const Ledger &) = delete;
+
+    // How long one call may wait for the database, before open().
+    void setWaitLimit(int ms) { m_waitLimitMs = ms; }
+    int waitLimit() const { return m_waitLimitMs; }
+
+    // Callable from any thread: the call this ledger is waiting in ends at
+    // once with WentAway, and so does every later one. A transaction cut
+    // short is rolled back whole; an MMSI whose reservation was cut off is
+    // never handed out.
+    void cancel();
+    bool cancelled() const;
 
     // Connects, creates the tables on first use and checks their version.
     // For writing, it also proves that the ledger can be written; a
@@ -100,6 +118,7 @@ public:
     QString station() const { return m_station; }
 
 private:
+    friend class LedgerCall;
     LedgerResult connectTo(const LedgerLocation &where, Access access, bool immutable);
     LedgerResult wentAway(const QString &what, const QString &error) const;
     LedgerResult execute(class QSqlQuery &query, const QString &what) const;
@@ -108,9 +127,15 @@ private:
     bool beginWrite(class QSqlQuery &query) const;
     // Rolls the open transaction back and hands on the result.
     LedgerResult rolledBack(class QSqlQuery &query, const LedgerResult &result) const;
+    // The session settings every PostgreSQL connection gets, whatever the server's defaults.
+    LedgerResult setUpPostgresSession();
+    void watchSocket();
 
     QString m_station;
     QString m_connection;
     QString m_name; // for messages
     bool m_postgres = false;
+    int m_waitLimitMs;
+    int m_callDepth = 0;
+    std::unique_ptr<LedgerWatch> m_watch;
 };
