@@ -6,11 +6,13 @@
 
 #include <QAtomicInt>
 #include <QDateTime>
+#include <QFileInfo>
 #include <QMutex>
 #include <QSqlDatabase>
 #include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QTemporaryDir>
 #include <QUrl>
 #include <QVariant>
 
@@ -109,17 +111,92 @@ LedgerResult Ledger::open(const LedgerLocation &where, Access access)
     LedgerCall call(*this);
     if (call.refused())
         return call.refusal();
+    if (where.kind == LedgerLocation::Kind::SqliteFile) {
+        // Opening a pipe would wait for a writer for ever, a device may do
+        // anything: only a file (or a name for a new one) is tried.
+        const QFileInfo file(where.path);
+        if (file.exists() && !file.isFile()) {
+            return LedgerResult::failure(
+                LedgerFault::CannotOpen,
+                QStringLiteral("cannot open the ledger %1: it is not a file but %2; give the path of an "
+                               "SQLite file (or of a new one)")
+                    .arg(where.path,
+                         file.isDir() ? QStringLiteral("a folder")
+                                      : QStringLiteral("a pipe, socket or device")));
+        }
+    }
     LedgerResult result = connectTo(where, access, false);
     if (result.fault == LedgerFault::CannotOpen && !m_postgres) {
-        if (access == Access::ReadOnly) {
-            // On a read-only disk nobody can be writing the ledger: it is
-            // read as it lies, without the write-ahead log's shared index.
-            const LedgerResult frozen = connectTo(where, access, true);
-            if (frozen.ok())
-                return frozen;
+        if (access == Access::ReadOnly && QFileInfo(where.path).isFile()) {
+            bool copied = false;
+            const LedgerResult lying = openAsItLies(where, &copied);
+            if (lying.ok() || copied)
+                return lying;
         }
-        result.message += QStringLiteral("; check that its folder exists and that this user may write there");
+        result.message += sqliteOpenHint(where.path, access == Access::Write, result.message);
     }
+    return result;
+}
+
+QString Ledger::sqliteOpenHint(const QString &path, bool forWriting, const QString &error)
+{
+    const QFileInfo file(path);
+    const QFileInfo folder(file.absolutePath());
+    if (error.contains(QLatin1String("not a production ledger")))
+        return QString(); // says it all
+    if (error.contains(QLatin1String("not a database")))
+        return QStringLiteral("; it is not an SQLite database (or is damaged): check the --ledger path");
+    if (error.contains(QLatin1String("locked")) || error.contains(QLatin1String("busy")))
+        return QStringLiteral("; another program kept it locked for %1 s: let it finish, or stop it")
+            .arg(kBusyTimeoutMs / 1000);
+    if (!folder.exists())
+        return QStringLiteral("; its folder %1 does not exist").arg(folder.filePath());
+    if (!file.exists())
+        return forWriting ? QStringLiteral("; this user may not create a file in %1").arg(folder.filePath())
+                          : QStringLiteral("; there is no such file");
+    if (forWriting && !file.isWritable())
+        return QStringLiteral("; the file is read-only for this user (or on a read-only disk)");
+    if (!folder.isWritable())
+        return QStringLiteral("; its folder %1 is read-only for this user (or on a read-only disk), and "
+                              "SQLite keeps its log beside the file: use a folder this user may write")
+            .arg(folder.filePath());
+    return QStringLiteral("; check that this user may read and write it and its folder");
+}
+
+LedgerResult Ledger::openAsItLies(const LedgerLocation &where, bool *copied)
+{
+    // Reading needs the write-ahead log's shared index (-shm) beside the
+    // file; a folder nobody may write (a read-only disk, another user's)
+    // has none after a killed run, and none can be made there.
+    const QFileInfo log(where.path + QStringLiteral("-wal"));
+    if (!log.exists() || log.size() == 0) {
+        // Every committed row is in the file itself: read it as it lies.
+        return connectTo(where, Access::ReadOnly, true);
+    }
+    // The log holds committed rows the file does not. Without its index
+    // SQLite would read the file alone and silently leave them out, so the
+    // pair is read from a copy in a folder of our own, where the log is
+    // replayed as on any open. Nobody writes a ledger that has no index.
+    *copied = true;
+    m_copy = std::make_unique<QTemporaryDir>();
+    const QString copy = m_copy->isValid() ? m_copy->filePath(QStringLiteral("ledger.sqlite")) : QString();
+    if (copy.isEmpty() || !QFile::copy(where.path, copy)
+        || !QFile::copy(log.filePath(), copy + QStringLiteral("-wal"))) {
+        m_copy.reset();
+        return LedgerResult::failure(
+            LedgerFault::CannotOpen,
+            QStringLiteral("cannot read the ledger %1: its write-ahead log %2 holds rows that are not yet "
+                           "in the file, and neither can its index be made beside it nor a copy of both "
+                           "in the temporary folder; copy %1 and %2 to a folder this user may write and "
+                           "read them there")
+                .arg(where.path, log.filePath()));
+    }
+    LedgerLocation fromCopy = where;
+    fromCopy.path = copy;
+    LedgerResult result = connectTo(fromCopy, Access::ReadOnly, false);
+    m_name = where.displayName(); // messages name the ledger, not the copy
+    if (!result.ok())
+        result.message.replace(copy, where.path);
     return result;
 }
 

@@ -119,6 +119,10 @@ public:
 
 private:
     friend class LedgerCall;
+    // A read-only SQLite file that cannot be opened the usual way.
+    LedgerResult openAsItLies(const LedgerLocation &where, bool *copied);
+    // What to do about an SQLite file that cannot be opened.
+    static QString sqliteOpenHint(const QString &path, bool forWriting, const QString &error);
     LedgerResult connectTo(const LedgerLocation &where, Access access, bool immutable);
     LedgerResult wentAway(const QString &what, const QString &error) const;
     LedgerResult execute(class QSqlQuery &query, const QString &what) const;
@@ -138,4 +142,5 @@ private:
     int m_waitLimitMs;
     int m_callDepth = 0;
     std::unique_ptr<LedgerWatch> m_watch;
+    std::unique_ptr<class QTemporaryDir> m_copy; // a read-only ledger's file and log, read here
 };
