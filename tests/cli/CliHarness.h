@@ -27,6 +27,11 @@ class CliProcess
 public:
     // stdout goes to this file instead of being collected (before start()).
     void sendOutputTo(const QString &path) { m_process.setStandardOutputFile(path); }
+    // The child's environment (before start()); by default this process's.
+    void setEnvironment(const QProcessEnvironment &environment)
+    {
+        m_process.setProcessEnvironment(environment);
+    }
     void start(const QStringList &arguments);
     // True once stderr holds text (or the child has ended: false then).
     bool waitForErr(const QString &text, int timeoutMs);
