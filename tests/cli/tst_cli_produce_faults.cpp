@@ -4,6 +4,7 @@
 // every MMSI sent is in the ledger.
 #include "CliHarness.h"
 #include "LedgerCheck.h"
+#include "MustRun.h"
 #include "PrivateMounts.h"
 
 #include "SimulatedLocator.h"
@@ -62,7 +63,7 @@ private:
 void TestCliProduceFaults::init()
 {
     if (!g_noMounts.isEmpty())
-        QSKIP(qPrintable(QStringLiteral("no mount namespace here (%1)").arg(g_noMounts)));
+        LOCATOR_SKIP_UNLESS_REQUIRED(QStringLiteral("no mount namespace here (%1)").arg(g_noMounts));
     m_sim = std::make_unique<SimulatedLocator>();
     QVERIFY(m_sim->start());
     m_sim->setPassword(kPassword);

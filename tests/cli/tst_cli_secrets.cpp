@@ -52,21 +52,21 @@ void TestCliSecrets::sources_data()
     const QString wrong = writeFile("wrong", "111111\n");
     const QString junk = writeFile("junk", "secret words\n");
     QTest::newRow("option, as before") << QStringList{"--password", kPassword} << QString() << 0 << QString();
-    QTest::newRow("file (a Windows line end)") << QStringList{"--password-file", right} << QString() << 0
-                                               << QString();
+    QTest::newRow("file (a Windows line end)")
+        << QStringList{"--password-file", right} << QString() << 0 << QString();
     QTest::newRow("environment") << QStringList{} << kPassword << 0 << QString();
     QTest::newRow("option wins over the environment")
         << QStringList{"--password", kPassword} << "111111" << 0 << QString();
-    QTest::newRow("wrong password in the file") << QStringList{"--password-file", wrong} << QString() << 4
-                                                << "refused the password";
-    QTest::newRow("not digits: not repeated") << QStringList{"--password-file", junk} << QString() << 2
-                                              << "--password-file";
+    QTest::newRow("wrong password in the file")
+        << QStringList{"--password-file", wrong} << QString() << 4 << "refused the password";
+    QTest::newRow("not digits: not repeated")
+        << QStringList{"--password-file", junk} << QString() << 2 << "--password-file";
     QTest::newRow("no such file") << QStringList{"--password-file", m_dir.filePath("none")} << QString() << 2
                                   << "cannot read";
-    QTest::newRow("two ways at once") << QStringList{"--password", kPassword, "--password-file", right}
-                                      << QString() << 2 << "one way only";
-    QTest::newRow("prompt without a terminal") << QStringList{"--password-prompt"} << QString() << 2
-                                               << "needs a terminal";
+    QTest::newRow("two ways at once")
+        << QStringList{"--password", kPassword, "--password-file", right} << QString() << 2 << "one way only";
+    QTest::newRow("prompt without a terminal")
+        << QStringList{"--password-prompt"} << QString() << 2 << "needs a terminal";
 }
 
 void TestCliSecrets::sources()

@@ -19,7 +19,10 @@ namespace {
 
 constexpr quint32 kFirst = 412000001;
 
-UnitContent named(quint32 mmsi) { return {QString::number(mmsi), QStringLiteral("{}"), QStringLiteral("00")}; }
+UnitContent named(quint32 mmsi)
+{
+    return {QString::number(mmsi), QStringLiteral("{}"), QStringLiteral("00")};
+}
 
 LedgerLocation locationOf(const QString &url)
 {
@@ -111,7 +114,8 @@ void TestLedgerPostgres::reservationsSurviveServerCrashes()
 {
     const QString url = freshDatabase(QStringLiteral("crashes"));
     QVERIFY(!url.isEmpty());
-    QVERIFY(m_server.execute(QStringLiteral("ALTER DATABASE crashes SET synchronous_commit = off")).isEmpty());
+    QVERIFY(
+        m_server.execute(QStringLiteral("ALTER DATABASE crashes SET synchronous_commit = off")).isEmpty());
     QList<quint32> handedOut;
     constexpr int kCrashes = 5;
     for (int crash = 0; crash < kCrashes; ++crash) {
@@ -124,7 +128,8 @@ void TestLedgerPostgres::reservationsSurviveServerCrashes()
                 quint32 mmsi = 0;
                 const LedgerResult reserved = ledger.reserve(QStringLiteral("ttyUSB0"), 90, named, &mmsi);
                 QVERIFY2(reserved.ok(), qPrintable(reserved.message));
-                QVERIFY2(!handedOut.contains(mmsi), qPrintable(QStringLiteral("%1 handed out twice").arg(mmsi)));
+                QVERIFY2(!handedOut.contains(mmsi),
+                         qPrintable(QStringLiteral("%1 handed out twice").arg(mmsi)));
                 handedOut << mmsi;
             }
             QVERIFY(m_server.crash().isEmpty());
@@ -249,10 +254,10 @@ void TestLedgerPostgres::urlOptions_data()
     QTest::newRow("no such root certificate")
         << "sslmode=verify-full&sslrootcert=/nonexistent/root.crt" << false << "root.crt";
     QTest::newRow("TLS if the server has it") << "sslmode=prefer" << true << QString();
-    QTest::newRow("connect_timeout, options") << "connect_timeout=5&options=-c%20work_mem%3D8MB" << true
-                                              << QString();
-    QTest::newRow("unknown option of the server") << "options=-c%20no_such_setting%3D1" << false
-                                                  << "no_such_setting";
+    QTest::newRow("connect_timeout, options")
+        << "connect_timeout=5&options=-c%20work_mem%3D8MB" << true << QString();
+    QTest::newRow("unknown option of the server")
+        << "options=-c%20no_such_setting%3D1" << false << "no_such_setting";
 }
 
 void TestLedgerPostgres::urlOptions()
@@ -281,9 +286,11 @@ void TestLedgerPostgres::tlsWithCertificate()
     QVERIFY2(problem.isEmpty(), qPrintable(problem));
     problem = tls.start();
     QVERIFY2(problem.isEmpty(), qPrintable(problem));
-    QVERIFY(tls.createDatabase(QStringLiteral("secure"), QStringLiteral("line"), QStringLiteral("pw")).isEmpty());
+    QVERIFY(
+        tls.createDatabase(QStringLiteral("secure"), QStringLiteral("line"), QStringLiteral("pw")).isEmpty());
     const QString url = tls.url(QStringLiteral("secure"), QStringLiteral("line"), QStringLiteral("pw"))
-        + QStringLiteral("?sslmode=verify-full&sslrootcert=%1&application_name=ledger-tls-check").arg(rootCert);
+        + QStringLiteral("?sslmode=verify-full&sslrootcert=%1&application_name=ledger-tls-check")
+              .arg(rootCert);
     Ledger ledger(QStringLiteral("east"));
     const LedgerResult opened = ledger.open(locationOf(url));
     QVERIFY2(opened.ok(), qPrintable(opened.message));
@@ -300,10 +307,14 @@ void TestLedgerPostgres::tlsWithCertificate()
     // Another authority's certificate is not this server's.
     QTemporaryDir other;
     const QString wrongRoot = other.filePath(QStringLiteral("wrong.crt"));
-    QVERIFY(QFile::copy(QFINDTESTDATA("tst_ledger_postgres.cpp"), wrongRoot)); // not a certificate at all
+    QProcess openssl;
+    openssl.start("openssl",
+                  {"req", "-x509", "-days", "2", "-subj", "/CN=another authority", "-newkey", "ec",
+                   "-pkeyopt", "ec_paramgen_curve:prime256v1", "-nodes", "-keyout",
+                   other.filePath("wrong.key"), "-out", wrongRoot});
+    QVERIFY(openssl.waitForFinished(60000) && openssl.exitCode() == 0);
     Ledger refused(QStringLiteral("east"));
-    const LedgerResult wrong
-        = refused.open(locationOf(QString(url).replace(rootCert, wrongRoot)));
+    const LedgerResult wrong = refused.open(locationOf(QString(url).replace(rootCert, wrongRoot)));
     QCOMPARE(int(wrong.fault), int(LedgerFault::CannotOpen));
     QVERIFY(tls.stop().isEmpty());
 }
