@@ -37,6 +37,7 @@ private slots:
     void cleanupTestCase();
     void twoStationsShareTheLedger();
     void serverGoesAwayMidRun();
+    void serverCrashesWhileTheLineRuns();
 
 private:
     QStringList produce(const QString &station, const QList<SimulatedLocator *> &ports, const QString &url,
@@ -55,6 +56,9 @@ private:
 
 void TestCliProducePostgres::initTestCase()
 {
+    // Asynchronous commits reach the disk only every 10 s: a session that
+    // keeps them loses its last reservations in a crash of the server.
+    m_server.setSetting("wal_writer_delay", "10s");
     const QString problem = m_server.start();
     QVERIFY2(problem.isEmpty(), qPrintable(problem));
     QVERIFY(m_server.createDatabase("shared", "line", "line-pw").isEmpty());
@@ -132,6 +136,38 @@ void TestCliProducePostgres::serverGoesAwayMidRun()
     const QString breaches = ledgerBreaches(ledgerRows(where), {framed + framedMmsis(*sim)}, kFirst);
     QVERIFY2(breaches.isEmpty(), qPrintable(breaches));
     QCOMPARE(framedMmsis(*sim), (QList<quint32>{kFirst + 1}));
+}
+
+// A database tuned to synchronous_commit = off, its server crashed again and
+// again while a line produces: no MMSI reaches two units, every MMSI sent
+// has its row.
+void TestCliProducePostgres::serverCrashesWhileTheLineRuns()
+{
+    QVERIFY(m_server.createDatabase("crashing", "line3", "line3-pw").isEmpty());
+    QVERIFY(m_server.execute("ALTER DATABASE crashing SET synchronous_commit = off").isEmpty());
+    const QString url = m_server.url("crashing", "line3", "line3-pw");
+    auto sim = lineOfLocators();
+    QVERIFY(sim);
+    QList<quint32> framed;
+    constexpr int kCrashes = 3;
+    for (int crash = 0; crash < kCrashes; ++crash) {
+        sim->clearLog();
+        CliProcess line;
+        line.start(produce("east", {sim.get()}, url, {}));
+        QVERIFY(line.waitForErr("programmed MMSI", 30000));
+        QTest::qWait(1500); // a few more units
+        QVERIFY(m_server.crash().isEmpty());
+        const CliRun run = line.finish(60000);
+        QCOMPARE(run.exitCode, 9);
+        framed << framedMmsis(*sim);
+        QVERIFY(m_server.start().isEmpty());
+    }
+    LedgerLocation where;
+    QString problem;
+    QVERIFY(parseLedgerLocation(url, &where, &problem));
+    const QString breaches = ledgerBreaches(ledgerRows(where), {framed}, kFirst);
+    QVERIFY2(breaches.isEmpty(), qPrintable(breaches));
+    qInfo("%d crashes while producing, %d frames sent, no MMSI twice", kCrashes, int(framed.size()));
 }
 
 QTEST_GUILESS_MAIN(TestCliProducePostgres)

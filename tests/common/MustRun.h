@@ -6,9 +6,9 @@
 // itself; where it must run, as in CI (LOCATOR_CI_NO_SKIP set), the skip is
 // a failure instead, so that a machine that cannot run it never passes
 // quietly.
-#define LOCATOR_SKIP_UNLESS_REQUIRED(reason)                                                            \
-    do {                                                                                                 \
-        if (qEnvironmentVariableIsSet("LOCATOR_CI_NO_SKIP"))                                             \
-            QFAIL(qPrintable(QStringLiteral("must run here (LOCATOR_CI_NO_SKIP), but: ") + (reason)));  \
-        QSKIP(qPrintable(reason));                                                                       \
+#define LOCATOR_SKIP_UNLESS_REQUIRED(reason)                                                                 \
+    do {                                                                                                     \
+        if (qEnvironmentVariableIsSet("LOCATOR_CI_NO_SKIP"))                                                 \
+            QFAIL(qPrintable(QStringLiteral("must run here (LOCATOR_CI_NO_SKIP), but: ") + (reason)));       \
+        QSKIP(qPrintable(reason));                                                                           \
     } while (false)
