@@ -413,7 +413,10 @@ bool Ledger::beginWrite(QSqlQuery &query) const
 LedgerResult Ledger::rolledBack(QSqlQuery &query, const LedgerResult &result) const
 {
     query.finish();
-    QSqlQuery(QSqlDatabase::database(m_connection, false)).exec(QStringLiteral("ROLLBACK"));
+    // A connection cut short is gone, and the server rolled back itself.
+    QSqlDatabase db = QSqlDatabase::database(m_connection, false);
+    if (db.isOpen())
+        QSqlQuery(db).exec(QStringLiteral("ROLLBACK"));
     return result;
 }
 

@@ -76,8 +76,10 @@ public:
     void setWaitLimit(int ms) { m_waitLimitMs = ms; }
     int waitLimit() const { return m_waitLimitMs; }
 
-    // Callable from any thread: the call this ledger is waiting in ends at
-    // once with WentAway, and so does every later one. A transaction cut
+    // Callable from any thread, and from a signal handler (it takes no
+    // lock): the call this ledger is waiting in on PostgreSQL ends at once
+    // with WentAway, and every later call fails so without starting (an
+    // SQLite call in progress ends within its 30 s busy time-out). A transaction cut
     // short is rolled back whole; an MMSI whose reservation was cut off is
     // never handed out.
     void cancel();

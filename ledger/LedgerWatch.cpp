@@ -6,6 +6,9 @@
 #include <sys/socket.h>
 #endif
 
+static_assert(std::atomic<std::intptr_t>::is_always_lock_free && std::atomic<bool>::is_always_lock_free,
+              "cancel() must not take a lock");
+
 LedgerWatch::LedgerWatch() = default;
 
 LedgerWatch::~LedgerWatch()
@@ -22,7 +25,7 @@ LedgerWatch::~LedgerWatch()
 void LedgerWatch::setSocket(std::intptr_t socket)
 {
     std::lock_guard<std::mutex> lock(m_mutex);
-    m_socket = socket;
+    m_socket.store(socket);
     // Only a connection with a socket needs the thread; SQLite waits are
     // bounded by its own busy time-out.
     if (socket >= 0 && !m_thread.joinable())
@@ -56,28 +59,21 @@ bool LedgerWatch::expired() const
 
 void LedgerWatch::cancel()
 {
-    {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        m_cancelled = true;
-        shutDown();
-    }
-    m_changed.notify_all();
-}
-
-bool LedgerWatch::cancelled() const
-{
-    std::lock_guard<std::mutex> lock(m_mutex);
-    return m_cancelled;
+    // Atomics and shutdown() only: safe in a signal handler. The call in
+    // progress fails at once; the next one sees the flag and never starts.
+    m_cancelled.store(true);
+    shutDown();
 }
 
 void LedgerWatch::shutDown()
 {
-    if (m_socket < 0)
+    const std::intptr_t socket = m_socket.load();
+    if (socket < 0)
         return;
 #ifdef _WIN32
-    ::shutdown(SOCKET(m_socket), SD_BOTH);
+    ::shutdown(SOCKET(socket), SD_BOTH);
 #else
-    ::shutdown(int(m_socket), SHUT_RDWR);
+    ::shutdown(int(socket), SHUT_RDWR);
 #endif
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
@@ -12,7 +13,8 @@
 // database call is armed, a thread of the watch shuts the connection's socket
 // down once the bound has passed: the call fails at once, and the server
 // rolls back whatever transaction was open. cancel() does the same from any
-// thread, at any time, and keeps every later call from starting.
+// thread, at any time, and keeps every later call from starting; it takes
+// no lock, so a signal handler (SIGINT) may call it too.
 class LedgerWatch
 {
 public:
@@ -30,21 +32,21 @@ public:
     // True when the last armed bound passed (and the socket was shut down).
     bool expired() const;
 
-    // Thread-safe.
+    // Thread-safe and async-signal-safe.
     void cancel();
-    bool cancelled() const;
+    bool cancelled() const { return m_cancelled.load(); }
 
 private:
     void run();
-    void shutDown(); // with m_mutex held
+    void shutDown();
 
     mutable std::mutex m_mutex;
     std::condition_variable m_changed;
     std::thread m_thread;
-    std::intptr_t m_socket = -1;
+    std::atomic<std::intptr_t> m_socket{-1};
+    std::atomic<bool> m_cancelled{false};
     bool m_armed = false;
     bool m_expired = false;
-    bool m_cancelled = false;
     bool m_quit = false;
     std::chrono::steady_clock::time_point m_deadline;
 };

@@ -13,7 +13,10 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <csignal>
 #include <thread>
+
+#include <sys/time.h>
 
 namespace {
 
@@ -66,6 +69,9 @@ private:
     bool m_open = false;
 };
 
+Ledger *g_toCancel = nullptr;
+extern "C" void cancelOnAlarm(int) { g_toCancel->cancel(); }
+
 } // namespace
 
 class TestLedgerPostgres : public QObject
@@ -78,6 +84,7 @@ private slots:
     void reservationsSurviveServerCrashes();
     void lockHeldElsewhereEndsTheWait();
     void frozenServerEndsTheWait();
+    void cancelEndsTheWaitAndRecordsNothing_data();
     void cancelEndsTheWaitAndRecordsNothing();
     void urlOptions_data();
     void urlOptions();
@@ -200,31 +207,50 @@ void TestLedgerPostgres::frozenServerEndsTheWait()
     QCOMPARE(next, qint64(kFirst));
 }
 
-// Ctrl+C while a line waits for the range: another thread cancels, the
-// wait ends at once (long before the wait limit), the reservation is rolled
-// back whole and the ledger takes no further call.
+void TestLedgerPostgres::cancelEndsTheWaitAndRecordsNothing_data()
+{
+    QTest::addColumn<bool>("fromSignal");
+    QTest::newRow("from another thread") << false;
+    QTest::newRow("from a signal handler, as on Ctrl+C") << true;
+}
+
+// Ctrl+C while a line waits for the range: another thread (or the signal
+// handler) cancels, the wait ends at once (long before the wait limit), the
+// reservation is rolled back whole and the ledger takes no further call.
 void TestLedgerPostgres::cancelEndsTheWaitAndRecordsNothing()
 {
-    const QString url = freshDatabase(QStringLiteral("cancelled"));
+    QFETCH(bool, fromSignal);
+    const QString name = QStringLiteral("cancelled%1").arg(int(fromSignal));
+    const QString url = freshDatabase(name);
     Ledger ledger(QStringLiteral("east"));
     QVERIFY(ledger.open(locationOf(url)).ok());
     QVERIFY(ledger.useRange(kFirst, 999999999).ok());
     quint32 mmsi = 0;
     QVERIFY(ledger.reserve(QStringLiteral("ttyUSB0"), 90, named, &mmsi).ok());
-    RawConnection other(m_server, QStringLiteral("cancelled"), QStringLiteral("cancelled"),
-                        QStringLiteral("cancelled-pw"));
+    RawConnection other(m_server, name, name, name + QStringLiteral("-pw"));
     QVERIFY(other.exec(QStringLiteral("BEGIN")));
     QVERIFY(other.exec(QStringLiteral("SELECT value FROM ledger_meta WHERE key = 'last_mmsi' FOR UPDATE")));
 
-    std::thread stopper([&] {
-        std::this_thread::sleep_for(std::chrono::milliseconds(300));
-        ledger.cancel();
-    });
+    std::thread stopper;
+    if (fromSignal) {
+        g_toCancel = &ledger;
+        std::signal(SIGALRM, cancelOnAlarm);
+        itimerval in300ms{};
+        in300ms.it_value.tv_usec = 300000;
+        QVERIFY(::setitimer(ITIMER_REAL, &in300ms, nullptr) == 0);
+    } else {
+        stopper = std::thread([&] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(300));
+            ledger.cancel();
+        });
+    }
     QElapsedTimer clock;
     clock.start();
     const LedgerResult result = ledger.reserve(QStringLiteral("ttyUSB0"), 90, named, &mmsi);
     const qint64 waited = clock.elapsed();
-    stopper.join();
+    if (stopper.joinable())
+        stopper.join();
+    std::signal(SIGALRM, SIG_DFL);
     QCOMPARE(int(result.fault), int(LedgerFault::WentAway));
     QVERIFY2(result.message.contains(QStringLiteral("stopped")), qPrintable(result.message));
     QVERIFY2(waited < ledger.waitLimit() / 2, qPrintable(QString::number(waited)));
