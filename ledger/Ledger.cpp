@@ -245,7 +245,7 @@ LedgerResult Ledger::connectTo(const LedgerLocation &where, Access access, bool 
     }
     if (m_postgres) {
         watchSocket();
-        const LedgerResult session = setUpPostgresSession();
+        const LedgerResult session = setUpPostgresSession(access);
         if (!session.ok())
             return session;
     }
@@ -278,7 +278,7 @@ void Ledger::watchSocket()
 #endif
 }
 
-LedgerResult Ledger::setUpPostgresSession()
+LedgerResult Ledger::setUpPostgresSession(Access access)
 {
     QSqlQuery query(QSqlDatabase::database(m_connection, false));
     auto refused = [&](const QString &why) {
@@ -288,7 +288,7 @@ LedgerResult Ledger::setUpPostgresSession()
     auto failed = [&] { return refused(query.lastError().text().trimmed()); };
     if (!query.exec(QStringLiteral("SHOW fsync")) || !query.next())
         return failed();
-    if (query.value(0).toString() == QLatin1String("off")) {
+    if (access == Access::Write && query.value(0).toString() == QLatin1String("off")) {
         return refused(QStringLiteral("its server runs with fsync = off, so a crash of the server can "
                                       "lose MMSIs already on locators; turn fsync on"));
     }

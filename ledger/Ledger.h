@@ -134,7 +134,7 @@ private:
     // Rolls the open transaction back and hands on the result.
     LedgerResult rolledBack(class QSqlQuery &query, const LedgerResult &result) const;
     // The session settings every PostgreSQL connection gets, whatever the server's defaults.
-    LedgerResult setUpPostgresSession();
+    LedgerResult setUpPostgresSession(Access access);
     void watchSocket();
 
     QString m_station;

@@ -89,6 +89,7 @@ private slots:
     void urlOptions_data();
     void urlOptions();
     void tlsWithCertificate();
+    void serverWithoutFsyncIsRefused();
     void passwordFromTheClientLibrary_data();
     void passwordFromTheClientLibrary();
 
@@ -343,6 +344,23 @@ void TestLedgerPostgres::tlsWithCertificate()
     const LedgerResult wrong = refused.open(locationOf(QString(url).replace(rootCert, wrongRoot)));
     QCOMPARE(int(wrong.fault), int(LedgerFault::CannotOpen));
     QVERIFY(tls.stop().isEmpty());
+}
+
+// No session setting makes up for a server that never flushes its disk.
+void TestLedgerPostgres::serverWithoutFsyncIsRefused()
+{
+    PostgresServer careless;
+    careless.setSetting(QStringLiteral("fsync"), QStringLiteral("off"));
+    QString problem = careless.start();
+    QVERIFY2(problem.isEmpty(), qPrintable(problem));
+    QVERIFY(careless.createDatabase(QStringLiteral("fast"), QStringLiteral("line"), QStringLiteral("pw"))
+                .isEmpty());
+    Ledger ledger(QStringLiteral("east"));
+    const LedgerResult result = ledger.open(
+        locationOf(careless.url(QStringLiteral("fast"), QStringLiteral("line"), QStringLiteral("pw"))));
+    QCOMPARE(int(result.fault), int(LedgerFault::CannotOpen));
+    QVERIFY2(result.message.contains(QStringLiteral("fsync = off")), qPrintable(result.message));
+    QVERIFY(careless.stop().isEmpty());
 }
 
 void TestLedgerPostgres::passwordFromTheClientLibrary_data()
