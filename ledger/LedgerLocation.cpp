@@ -117,6 +117,12 @@ bool parseLedgerLocation(const QString &text, LedgerLocation *location, QString 
                            .arg(item.first);
             return false;
         }
+        // 0 would let a frozen server keep the connection attempt for ever.
+        if (item.first == QLatin1String("connect_timeout") && item.second.toInt() < 1) {
+            *problem = QStringLiteral("the ledger URL's option connect_timeout must be 1 second or more: the "
+                                      "ledger never waits without end");
+            return false;
+        }
         service = service || item.first == QLatin1String("service");
         location->options.append(item);
     }

@@ -310,6 +310,8 @@ void TestLedger::locations_data()
         << "postgresql:///?service=line-7" << true << true << "postgresql:///?service=line-7";
     QTest::newRow("postgres, unknown option")
         << "postgresql://line@db/ledger?sslmod=require" << false << true << QString();
+    QTest::newRow("postgres, connection attempt without end")
+        << "postgresql://line@db/ledger?connect_timeout=0" << false << true << QString();
     QTest::newRow("postgres, option with a semicolon")
         << "postgresql://line@db/ledger?application_name=a%3Bb" << false << true << QString();
     QTest::newRow("postgres without user") << "postgresql://db.factory/ledger" << false << true << QString();
