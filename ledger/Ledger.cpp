@@ -93,6 +93,8 @@ Ledger::Ledger(const QString &station)
 
 void Ledger::cancel() { m_watch->cancel(); }
 
+void Ledger::cancelAll() { LedgerWatch::cancelAll(); }
+
 bool Ledger::cancelled() const { return m_watch->cancelled(); }
 
 Ledger::~Ledger()

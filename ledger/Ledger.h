@@ -83,6 +83,9 @@ public:
     // short is rolled back whole; an MMSI whose reservation was cut off is
     // never handed out.
     void cancel();
+    // cancel() for every ledger of this process that exists now (a ledger
+    // opened later works): for Ctrl+C, which need not know the lines' ones.
+    static void cancelAll();
     bool cancelled() const;
 
     // Connects, creates the tables on first use and checks their version.

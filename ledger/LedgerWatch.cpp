@@ -6,13 +6,38 @@
 #include <sys/socket.h>
 #endif
 
-static_assert(std::atomic<std::intptr_t>::is_always_lock_free && std::atomic<bool>::is_always_lock_free,
-              "cancel() must not take a lock");
+static_assert(std::atomic<std::intptr_t>::is_always_lock_free && std::atomic<bool>::is_always_lock_free
+                  && std::atomic<unsigned>::is_always_lock_free,
+              "cancel() and cancelAll() must not take a lock");
 
-LedgerWatch::LedgerWatch() = default;
+namespace {
+
+// The sockets of the process's connections, for cancelAll(): a fixed table
+// of atomics, since a signal handler may neither lock nor allocate. A slot
+// holds socket + 1; 0 is free. More connections than slots are still
+// bounded by their own watch, and cancel() reaches each.
+constexpr int kSlots = 64;
+std::atomic<std::intptr_t> g_sockets[kSlots];
+std::atomic<unsigned> g_generation{0};
+
+void shutDownSocket(std::intptr_t socket)
+{
+#ifdef _WIN32
+    ::shutdown(SOCKET(socket), SD_BOTH);
+#else
+    ::shutdown(int(socket), SHUT_RDWR);
+#endif
+}
+
+} // namespace
+
+LedgerWatch::LedgerWatch()
+    : m_generation(g_generation.load())
+{ }
 
 LedgerWatch::~LedgerWatch()
 {
+    setSocket(-1);
     {
         std::lock_guard<std::mutex> lock(m_mutex);
         m_quit = true;
@@ -25,12 +50,21 @@ LedgerWatch::~LedgerWatch()
 void LedgerWatch::setSocket(std::intptr_t socket)
 {
     std::lock_guard<std::mutex> lock(m_mutex);
+    // Out of the table before the connection closes and its number is reused.
+    if (m_slot >= 0)
+        g_sockets[m_slot].store(0);
+    m_slot = -1;
     m_socket.store(socket);
+    for (int i = 0; socket >= 0 && i < kSlots && m_slot < 0; ++i) {
+        std::intptr_t free = 0;
+        if (g_sockets[i].compare_exchange_strong(free, socket + 1))
+            m_slot = i;
+    }
     // Only a connection with a socket needs the thread; SQLite waits are
     // bounded by its own busy time-out.
     if (socket >= 0 && !m_thread.joinable())
         m_thread = std::thread([this] { run(); });
-    if (m_cancelled)
+    if (cancelled())
         shutDown();
 }
 
@@ -65,16 +99,23 @@ void LedgerWatch::cancel()
     shutDown();
 }
 
+void LedgerWatch::cancelAll()
+{
+    g_generation.fetch_add(1);
+    for (std::atomic<std::intptr_t> &slot : g_sockets) {
+        const std::intptr_t entry = slot.load();
+        if (entry > 0)
+            shutDownSocket(entry - 1);
+    }
+}
+
+bool LedgerWatch::cancelled() const { return m_cancelled.load() || g_generation.load() != m_generation; }
+
 void LedgerWatch::shutDown()
 {
     const std::intptr_t socket = m_socket.load();
-    if (socket < 0)
-        return;
-#ifdef _WIN32
-    ::shutdown(SOCKET(socket), SD_BOTH);
-#else
-    ::shutdown(int(socket), SHUT_RDWR);
-#endif
+    if (socket >= 0)
+        shutDownSocket(socket);
 }
 
 void LedgerWatch::run()

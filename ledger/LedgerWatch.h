@@ -14,7 +14,8 @@
 // down once the bound has passed: the call fails at once, and the server
 // rolls back whatever transaction was open. cancel() does the same from any
 // thread, at any time, and keeps every later call from starting; it takes
-// no lock, so a signal handler (SIGINT) may call it too.
+// no lock, so a signal handler (SIGINT) may call it too. cancelAll() does it
+// for every watch of the process that exists at that moment.
 class LedgerWatch
 {
 public:
@@ -34,7 +35,8 @@ public:
 
     // Thread-safe and async-signal-safe.
     void cancel();
-    bool cancelled() const { return m_cancelled.load(); }
+    static void cancelAll();
+    bool cancelled() const;
 
 private:
     void run();
@@ -45,6 +47,8 @@ private:
     std::thread m_thread;
     std::atomic<std::intptr_t> m_socket{-1};
     std::atomic<bool> m_cancelled{false};
+    unsigned m_generation; // of cancelAll() when this watch was made
+    int m_slot = -1;       // where cancelAll() finds the socket
     bool m_armed = false;
     bool m_expired = false;
     bool m_quit = false;

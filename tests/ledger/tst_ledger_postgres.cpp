@@ -69,8 +69,7 @@ private:
     bool m_open = false;
 };
 
-Ledger *g_toCancel = nullptr;
-extern "C" void cancelOnAlarm(int) { g_toCancel->cancel(); }
+extern "C" void cancelOnAlarm(int) { Ledger::cancelAll(); }
 
 } // namespace
 
@@ -211,8 +210,8 @@ void TestLedgerPostgres::frozenServerEndsTheWait()
 void TestLedgerPostgres::cancelEndsTheWaitAndRecordsNothing_data()
 {
     QTest::addColumn<bool>("fromSignal");
-    QTest::newRow("from another thread") << false;
-    QTest::newRow("from a signal handler, as on Ctrl+C") << true;
+    QTest::newRow("cancel() from another thread") << false;
+    QTest::newRow("cancelAll() from a signal handler, as on Ctrl+C") << true;
 }
 
 // Ctrl+C while a line waits for the range: another thread (or the signal
@@ -234,7 +233,6 @@ void TestLedgerPostgres::cancelEndsTheWaitAndRecordsNothing()
 
     std::thread stopper;
     if (fromSignal) {
-        g_toCancel = &ledger;
         std::signal(SIGALRM, cancelOnAlarm);
         itimerval in300ms{};
         in300ms.it_value.tv_usec = 300000;
@@ -261,6 +259,7 @@ void TestLedgerPostgres::cancelEndsTheWaitAndRecordsNothing()
     QCOMPARE(int(later.fault), int(LedgerFault::WentAway));
     QVERIFY(other.exec(QStringLiteral("ROLLBACK")));
 
+    // A ledger made after the cancel works.
     Ledger after(QStringLiteral("check"));
     QVERIFY(after.open(locationOf(url)).ok());
     QList<LedgerUnit> rows;
