@@ -177,8 +177,9 @@ void TestCliProducePostgres::serverCrashesWhileTheLineRuns()
 // before the ledger's own wait limit, and nothing sent is left without a row.
 void TestCliProducePostgres::ctrlCWhileTheServerIsFrozen()
 {
-    QVERIFY(m_server.createDatabase("frozen", "line3", "line3-pw").isEmpty());
-    const QString url = m_server.url("frozen", "line3", "line3-pw");
+    const QString created = m_server.createDatabase("frozen", "line4", "line4-pw");
+    QVERIFY2(created.isEmpty(), qPrintable(created));
+    const QString url = m_server.url("frozen", "line4", "line4-pw");
     auto sim = lineOfLocators();
     QVERIFY(sim);
     CliProcess line;
