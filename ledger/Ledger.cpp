@@ -217,7 +217,9 @@ LedgerResult Ledger::connectTo(const LedgerLocation &where, Access access, bool 
             LedgerFault::CannotOpen,
             QStringLiteral("cannot open the ledger %1: this build has no %2 database driver%3")
                 .arg(m_name, m_postgres ? QStringLiteral("PostgreSQL") : QStringLiteral("SQLite"),
-                     m_postgres ? QStringLiteral(" (shared ledgers need a Linux station for now)")
+                     m_postgres ? QStringLiteral(" (its plug-in sqldrivers/qsqlpsql is missing: on Debian "
+                                                 "install libqt5sql5-psql; on Windows keep the folder "
+                                                 "sqldrivers beside the program)")
                                 : QString()));
     }
     QSqlDatabase db = QSqlDatabase::addDatabase(driver, m_connection);

@@ -316,6 +316,16 @@ shared_ledger_tests() {
     eval 'LOCATOR_WINE_CLI="$app/locator-cli.exe" "$ROOT/build/bin/test_wine_ledgers" \
       >"$RESULTS/shared-ledger.txt" 2>&1'
   grep -E "^(PASS|FAIL!|Totals)" "$RESULTS/shared-ledger.txt" | sed 's/^/    /'
+  # A copy without the PostgreSQL plug-in says what is missing, and stops.
+  mv "$app/sqldrivers/qsqlpsql.dll" "$app/sqldrivers/qsqlpsql.dll.away"
+  missing_driver() {
+    local out status=0
+    out=$(cd "$app" && timeout 60 "$WINE" ./locator-cli.exe ledger summary \
+      --ledger postgresql://line@127.0.0.1:9/ledger 2>&1) || status=$?
+    echo "$out" >"$RESULTS/missing-driver.txt"
+    [ "$status" = 8 ] && grep -q "sqldrivers/qsqlpsql is missing" <<<"$out"
+  }
+  check "without sqldrivers/qsqlpsql.dll: status 8, naming the missing plug-in" missing_driver
   rm -rf "$folder"
 }
 shared_ledger_start=$SECONDS
