@@ -312,8 +312,11 @@ shared_ledger_tests() {
   }
   check "the window starts from 网位仪 工具 with its platform plug-in" chinese_folder_window
   cd "$ROOT"
+  # The window's station runs from the same folder, with the zip's DLLs.
+  cp "$BUILD/bin/wine_window_station.exe" "$app/"
   check "Windows and Linux stations on one TLS PostgreSQL ledger, own ledgers (test_wine_ledgers)" \
-    eval 'LOCATOR_WINE_CLI="$app/locator-cli.exe" "$ROOT/build/bin/test_wine_ledgers" \
+    eval 'LOCATOR_WINE_CLI="$app/locator-cli.exe" LOCATOR_WINE_WINDOW_STATION="$app/wine_window_station.exe" \
+      "$ROOT/build/bin/test_wine_ledgers" \
       >"$RESULTS/shared-ledger.txt" 2>&1'
   grep -E "^(PASS|FAIL!|Totals)" "$RESULTS/shared-ledger.txt" | sed 's/^/    /'
   # A copy without the PostgreSQL plug-in says what is missing, and stops.

@@ -105,7 +105,7 @@ WineCli::WineCli(const QProcessEnvironment &environment)
 
 void WineCli::start(const QStringList &arguments)
 {
-    const QString exe = qEnvironmentVariable("LOCATOR_WINE_CLI");
+    const QString exe = m_exe.isEmpty() ? qEnvironmentVariable("LOCATOR_WINE_CLI") : m_exe;
     m_process.setWorkingDirectory(QFileInfo(exe).absolutePath());
     m_process.setProgram(kWine);
     m_process.setArguments(QStringList{exe} + arguments);

@@ -35,6 +35,8 @@ public:
                                  const QString &data);
 
     explicit WineCli(const QProcessEnvironment &environment);
+    // Another Windows program than LOCATOR_WINE_CLI (before start()).
+    void setProgram(const QString &exe) { m_exe = exe; }
     void start(const QStringList &arguments);
     bool waitForErr(const QString &text, int timeoutMs);
     void killNow(); // SIGKILL to the Windows process: no chance to clean up
@@ -44,6 +46,7 @@ private:
     void collect();
 
     QProcess m_process;
+    QString m_exe;
     QString m_out;
     QString m_err;
 };

@@ -36,6 +36,7 @@ constexpr int kComB = 22;
 constexpr int kComRefused = 23;
 constexpr int kComOwn = 24;
 constexpr int kComDefault = 25;
+constexpr int kComWindow = 26;
 
 std::unique_ptr<SimulatedLocator> lineOfLocators()
 {
@@ -60,6 +61,7 @@ private slots:
     void untrustedConnectionIsRefused();
     void ownLedgerBesideTheProgram();
     void defaultLedgerInAChineseProfile();
+    void windowStationWritesOnTheSharedLedger();
 
 private:
     // The URL names no password: each station has it from elsewhere.
@@ -130,7 +132,7 @@ void TestWineLedgers::cleanupTestCase()
 {
     if (!m_clientFolder.isEmpty())
         QDir(m_clientFolder).removeRecursively();
-    for (int com : {kComA, kComB, kComRefused, kComOwn, kComDefault})
+    for (int com : {kComA, kComB, kComRefused, kComOwn, kComDefault, kComWindow})
         WineCli::unlinkComPort(com);
 }
 
@@ -299,6 +301,51 @@ void TestWineLedgers::defaultLedgerInAChineseProfile()
     QCOMPARE(rows.size(), 1);
     QCOMPARE(rows[0].station, QStringLiteral("windows-4"));
     QCOMPARE(rows[0].status, UnitStatus::kOk);
+}
+
+// The Windows window's production mode as a station of the same TLS
+// ledger: one Write of the ledger's next free MMSI, recorded under the
+// window's station name and read back before the success box.
+void TestWineLedgers::windowStationWritesOnTheSharedLedger()
+{
+    const QString exe = qEnvironmentVariable("LOCATOR_WINE_WINDOW_STATION");
+    QVERIFY2(!exe.isEmpty(), "needs LOCATOR_WINE_WINDOW_STATION: scripts/test-windows.sh sets it");
+    auto unit = std::make_unique<SimulatedLocator>();
+    QVERIFY(unit->start());
+    unit->setPassword(kPassword);
+    QVERIFY(WineCli::linkComPort(kComWindow, unit->devicePath()));
+
+    LedgerLocation where;
+    QString problem;
+    QVERIFY(parseLedgerLocation(url(), &where, &problem));
+    qint64 next = -1;
+    {
+        Ledger ledger(QStringLiteral("check"));
+        QVERIFY(ledger.open(where, Ledger::Access::ReadOnly).ok());
+        QVERIFY(ledger.nextToOffer(&next).ok());
+    }
+    QVERIFY(next >= 0);
+
+    WineCli station(windowsEnvironment());
+    station.setProgram(exe);
+    station.start({"--ledger", url(QStringLiteral("sslmode=verify-full")), "--station", "windows-window",
+                   "--port", QStringLiteral("COM%1").arg(kComWindow), "--mmsi", QString::number(next),
+                   "--password", kPassword});
+    const CliRun run = station.finish(180000);
+    QVERIFY2(run.exitCode == 0, qPrintable(run.out + run.err));
+    QVERIFY2(run.out.contains(QStringLiteral("Success\tWrite the data successfully!")),
+             qPrintable(run.out + run.err));
+    QCOMPARE(framedMmsis(*unit), (QList<quint32>{quint32(next)}));
+
+    bool found = false;
+    LedgerUnit row;
+    Ledger ledger(QStringLiteral("check"));
+    QVERIFY(ledger.open(where, Ledger::Access::ReadOnly).ok());
+    QVERIFY(ledger.find(quint32(next), &row, &found).ok());
+    QVERIFY(found);
+    QCOMPARE(row.station, QStringLiteral("windows-window"));
+    QCOMPARE(row.status, UnitStatus::kOk);
+    QCOMPARE(row.port, QStringLiteral("COM%1").arg(kComWindow));
 }
 
 QTEST_GUILESS_MAIN(TestWineLedgers)
