@@ -20,7 +20,8 @@ int runInConsole(const QString &arguments)
 {
     const QString program = QDir::toNativeSeparators(QCoreApplication::applicationDirPath()
                                                      + QStringLiteral("/locator-cli.exe"));
-    std::wstring commandLine = (QLatin1Char('"') + program + QStringLiteral("\" ") + arguments).toStdWString();
+    std::wstring commandLine
+        = (QLatin1Char('"') + program + QStringLiteral("\" ") + arguments).toStdWString();
     STARTUPINFOW startup{};
     startup.cb = sizeof startup;
     PROCESS_INFORMATION process{};
@@ -81,8 +82,8 @@ void TestConsoleText::textReachesConsoleIntact_data()
     // A port that does not exist: the port layer's Chinese trace, on stderr.
     QTest::newRow("Chinese trace on stderr")
         << QStringLiteral("read --port COM42 --verbose") << QStringLiteral("串口 COM42:打开失败");
-    QTest::newRow("version on stdout") << QStringLiteral("--version")
-                                       << QStringLiteral("locator-cli " LOCATOR_VERSION);
+    QTest::newRow("version on stdout")
+        << QStringLiteral("--version") << QStringLiteral("locator-cli " LOCATOR_VERSION);
 }
 
 void TestConsoleText::textReachesConsoleIntact()
@@ -92,7 +93,8 @@ void TestConsoleText::textReachesConsoleIntact()
     QVERIFY(openFreshConsole());
     QVERIFY(runInConsole(arguments) >= 0);
     const QString screen = screenText();
-    QVERIFY2(screen.contains(expected), qPrintable(QStringLiteral("the console shows: ") + screen.simplified()));
+    QVERIFY2(screen.contains(expected),
+             qPrintable(QStringLiteral("the console shows: ") + screen.simplified()));
 }
 
 QTEST_GUILESS_MAIN(TestConsoleText)
