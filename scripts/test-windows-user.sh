@@ -1,0 +1,120 @@
+# Sourced by scripts/test-windows.sh: the checks of what a Windows user meets
+# first (the window's size and language, the Chinese texts, port names as
+# users type them, uninstalling while the window is open, the Linux home left
+# clean). They use that script's variables and helpers (check, cli,
+# start_window, wait_window, stop_window, RESULTS, PROGRAMS, MENU...).
+
+# The window as a Windows PC with Tahoma draws it, in English and in Chinese
+# (measured; the wrong font makes it about 684 x 1004, Wine's own theme
+# 661 wide). Each side may differ by a few pixels with another font version.
+WINDOW_SIZE_EXPECTED=(470 513)
+WINDOW_SIZE_SLACK=10
+UNINSTALL_KEY='HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall\LocatorWriter'
+
+# --- The version resource and README.txt in Chinese ------------------------------
+utf16() { printf '%s' "$1" | iconv -f UTF-8 -t UTF-16LE; }
+has_chinese_resources() { # <exe>: the Simplified Chinese block with its description
+  strings -el "$1" | grep -qx "080404B0" && LC_ALL=C grep -qaF "$(utf16 网位仪写码软件)" "$1"
+}
+check_chinese_texts() { # in the unpacked zip
+  check "both programs carry a Simplified Chinese version block" \
+    eval 'has_chinese_resources locator-writer.exe && has_chinese_resources locator-cli.exe'
+  check "README.txt is in Chinese and English" \
+    eval 'grep -q "网位仪写码软件" README.txt && grep -q "^Locator Writer .* for Windows" README.txt'
+}
+
+# --- Port names as users type them ------------------------------------------------
+# Windows port names ignore case, and COM10 and above are reached only
+# through the device namespace: "com23" must work as "COM23" does.
+check_lowercase_port() {
+  ln -sfn "$(head -1 "$RESULTS/sim-good.out")" "$WINEPREFIX/dosdevices/com23"
+  cli read --port com23 --json >"$RESULTS/cli-read-com23.json" || true
+  check "locator-cli read --port com23 (lower case, above COM9) reads the locator" \
+    grep -q '"mmsi": *[0-9]' "$RESULTS/cli-read-com23.json"
+}
+
+# --- The window's size in both languages, and its pictures -------------------------
+size_close_to_expected() { # <width> <height>
+  local w=$1 h=$2
+  [ $((w - WINDOW_SIZE_EXPECTED[0])) -le "$WINDOW_SIZE_SLACK" ] \
+    && [ $((WINDOW_SIZE_EXPECTED[0] - w)) -le "$WINDOW_SIZE_SLACK" ] \
+    && [ $((h - WINDOW_SIZE_EXPECTED[1])) -le "$WINDOW_SIZE_SLACK" ] \
+    && [ $((WINDOW_SIZE_EXPECTED[1] - h)) -le "$WINDOW_SIZE_SLACK" ]
+}
+# Writes "<language> <width> <height>" to window-size.txt and the window's
+# picture to window-<language>.png.
+measure_window() { # <window id> <language>
+  local WIDTH HEIGHT
+  eval "$(xdotool getwindowgeometry --shell "$1" | grep -E '^(WIDTH|HEIGHT)=')"
+  echo "$2 $WIDTH $HEIGHT" >>"$RESULTS/window-size.txt"
+  import -window root -crop "${WIDTH}x${HEIGHT}+0+0" +repage "$RESULTS/window-$2.png"
+}
+window_sizes() {
+  rm -f "$RESULTS/window-size.txt"
+  start_window window-size
+  local win WIDTH HEIGHT
+  win=$(wait_window "V1\\.9" 60) || { echo "no window" >&2; return 1; }
+  xdotool windowmove "$win" 0 0; sleep 2
+  measure_window "$win" english
+  # The language button: left of "Production mode", above the progress bar.
+  eval "$(xdotool getwindowgeometry --shell "$win" | grep -E '^(WIDTH|HEIGHT)=')"
+  xdotool mousemove $((WIDTH - 180)) $((HEIGHT - 92)) click 1
+  wait_window "网位仪" 10 >/dev/null || { echo "the window did not switch to Chinese" >&2; stop_window "$win"; return 1; }
+  xdotool mousemove $((WIDTH + 50)) 10; sleep 1 # no hover highlight in the picture
+  measure_window "$win" chinese
+  stop_window "$win"
+  sed 's/^/    /' "$RESULTS/window-size.txt"
+  local language w h
+  while read -r language w h; do size_close_to_expected "$w" "$h" || return 1; done <"$RESULTS/window-size.txt"
+  [ "$(wc -l <"$RESULTS/window-size.txt")" = 2 ]
+}
+check_window_size() {
+  check "the window is ${WINDOW_SIZE_EXPECTED[0]} x ${WINDOW_SIZE_EXPECTED[1]} in English and in Chinese" window_sizes
+}
+
+# --- Uninstalling while the window is open ---------------------------------------------
+installed_files() { find "$PROGRAMS" -type f | sort; }
+installation_intact() { # <file list from before>
+  [ "$(installed_files)" = "$1" ] && [ -f "$MENU" ] && "$WINE" reg query "$UNINSTALL_KEY" >/dev/null 2>&1
+}
+# The uninstaller hands the work to a copy of itself started with
+# "_?=<folder>", and returns at once: wait for that copy to end.
+wait_uninstaller_copy() {
+  local i marker='_?=C:\Program Files\Locator Writer'
+  for i in $(seq 25); do ps -eo args | grep -qF "$marker" && break; sleep 0.2; done
+  for i in $(seq 150); do ps -eo args | grep -qF "$marker" || return 0; sleep 0.2; done
+  return 1
+}
+uninstall_while_running() {
+  local before status=0 win copy="$WINEPREFIX/drive_c/uninstall-copy"
+  before=$(installed_files)
+  cd "$PROGRAMS"
+  start_window uninstall-window
+  cd "$ROOT"
+  win=$(wait_window "V1\\.9" 60) || { echo "no window" >&2; return 1; }
+  # As Settings -> Apps starts it, silently.
+  timeout 60 "$WINE" "$PROGRAMS/uninstall.exe" /S >/dev/null 2>&1 || true
+  wait_uninstaller_copy
+  installation_intact "$before" || { echo "uninstall.exe /S removed a part" >&2; stop_window "$win"; return 1; }
+  # The way to learn its status: run a copy in the folder's place and wait.
+  mkdir -p "$copy"; cp "$PROGRAMS/uninstall.exe" "$copy/"
+  timeout 60 "$WINE" cmd /c 'C:\uninstall-copy\uninstall.exe /S _?=C:\Program Files\Locator Writer' \
+    >/dev/null 2>&1 || status=$?
+  rm -rf "$copy"
+  stop_window "$win"
+  echo "    status of the silent uninstaller with the window open: $status"
+  [ "$status" = 2 ] && installation_intact "$before"
+}
+check_uninstall_while_running() {
+  check "with the window open the silent uninstaller ends with status 2 and removes nothing" \
+    uninstall_while_running
+}
+
+# --- The Linux home ------------------------------------------------------------------------
+# Wine's menu builder would turn the installer's shortcut into a .desktop entry
+# that starts this prefix; it runs on its own, so this is checked last.
+check_no_menu_entries() {
+  local data=${XDG_DATA_HOME:-$HOME/.local/share} config=${XDG_CONFIG_HOME:-$HOME/.config}
+  grep -rlsF "WINEPREFIX=\"$WINEPREFIX\"" "$data/applications" "$config/menus" >"$RESULTS/menu-entries.txt" || true
+  check "Wine left no menu entry for its prefix in the Linux home" test ! -s "$RESULTS/menu-entries.txt"
+}
