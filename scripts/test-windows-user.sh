@@ -118,3 +118,113 @@ check_no_menu_entries() {
   grep -rlsF "WINEPREFIX=\"$WINEPREFIX\"" "$data/applications" "$config/menus" >"$RESULTS/menu-entries.txt" || true
   check "Wine left no menu entry for its prefix in the Linux home" test ! -s "$RESULTS/menu-entries.txt"
 }
+
+# --- Pictures for the Chinese user guide (only with LOCATOR_GUIDE_PICTURES=<folder>) --------
+# The window in Chinese at each step of README.zh-CN.md, on the answering
+# locator of COM5 (which has no password at the start, and none at the end),
+# and the installer's first pages in Chinese. Points are those of the
+# 470 x 513 window at 0,0.
+guide_shot() { # <name>: the window as it is now, the pointer off it
+  xdotool mousemove 600 600
+  sleep 0.5
+  import -window root -crop "${WINDOW_SIZE_EXPECTED[0]}x${WINDOW_SIZE_EXPECTED[1]}+0+0" +repage "$GUIDE/$1.png"
+}
+guide_box() { # <box title> [name]: the box over the window, then closed with Return
+  local box i
+  box=$(wait_window "^$1\$" 30) || { echo "no box '$1'" >&2; return 1; }
+  sleep 1
+  [ -z "${2:-}" ] || guide_shot "$2"
+  # Without a window manager the keyboard goes to the window under the pointer.
+  xdotool mousemove --window "$box" 10 10 key Return
+  for i in $(seq 50); do
+    xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | grep -qx "$box" || return 0
+    sleep 0.2
+  done
+  return 1
+}
+guide_type() { # <x> <y> [text]: replaces a field's text
+  xdotool mousemove "$1" "$2" click 1
+  xdotool key ctrl+a BackSpace
+  [ -z "${3:-}" ] || xdotool type --delay 40 "$3"
+}
+guide_window_steps() {
+  xdotool mousemove 290 421 click 1 # <中文>
+  wait_window "网位仪" 10 >/dev/null || return 1
+  guide_shot zh-01-start
+  xdotool mousemove 308 489 click 1 # 读取
+  guide_box 成功 zh-02-read-success && guide_shot zh-03-read-done || return 1
+  guide_type 140 91 "MINGZHU 8"
+  xdotool mousemove 195 131 click 1; sleep 0.5; xdotool key Down Down Return # 重复发射间隔
+  guide_shot zh-04-edited
+  xdotool mousemove 421 489 click 1 # 写入
+  guide_box 成功 zh-05-write-success || return 1
+  guide_type 400 46; guide_type 400 72 123456; guide_type 400 98 123456
+  xdotool mousemove 313 127 click 1 # 修改密码
+  guide_box 成功 zh-06-password-set || return 1
+  xdotool mousemove 308 489 click 1 # 读取 without the password
+  guide_box 失败 zh-07-wrong-password || return 1
+  guide_type 408 163 123456
+  guide_shot zh-08-check-password
+  xdotool mousemove 308 489 click 1
+  guide_box 成功 || return 1
+  guide_type 400 46 123456; guide_type 400 72; guide_type 400 98
+  xdotool mousemove 408 127 click 1 # 清空密码
+  guide_box 成功 zh-09-password-cleared || return 1
+  guide_type 408 163; guide_type 400 46
+  guide_type 400 72 1; guide_type 400 98 2
+  xdotool mousemove 313 127 click 1
+  guide_box 错误 zh-10-passwords-differ || return 1
+  guide_type 400 72; guide_type 400 98
+  guide_type 143 49 412000001
+  xdotool mousemove 397 422 click 1 # 量产模式
+  guide_shot zh-11-production-on
+  xdotool mousemove 421 489 click 1
+  guide_box 成功 zh-12-production-write && guide_shot zh-13-production-next || return 1
+  guide_type 143 49
+  xdotool mousemove 421 489 click 1
+  guide_box 出错 zh-14-mmsi-missing || return 1
+  xdotool mousemove 397 422 click 1 # production mode off
+  guide_type 143 49 412000123
+  # No locator: the port stays listed, but nothing answers behind it.
+  local link status=0
+  link=$(readlink "$WINEPREFIX/dosdevices/com5")
+  rm "$WINEPREFIX/dosdevices/com5"
+  xdotool mousemove 308 489 click 1
+  guide_box 失败 zh-15-no-locator || status=1
+  ln -sfn "$link" "$WINEPREFIX/dosdevices/com5"
+  return "$status"
+}
+guide_window_pictures() {
+  local win status=0
+  start_window guide-window
+  win=$(wait_window "V1\\.9" 60) || return 1
+  xdotool windowmove "$win" 0 0; sleep 2
+  guide_window_steps || status=1
+  stop_window "$win"
+  return "$status"
+}
+# The installer's language choice and its first page in Chinese; then cancelled.
+guide_installer_pictures() {
+  local setup_pid dialog page geometry X Y WIDTH HEIGHT
+  "$WINE" "$SETUP" >/dev/null 2>&1 & setup_pid=$!
+  dialog=$(wait_window "^Locator Writer / " 60) || return 1
+  sleep 1
+  eval "$(xdotool getwindowgeometry --shell "$dialog" | grep -E '^(X|Y|WIDTH|HEIGHT)=')"
+  import -window root -crop "${WIDTH}x${HEIGHT}+$X+$Y" +repage "$GUIDE/zh-20-installer-language.png"
+  xdotool mousemove --window "$dialog" 20 20 key Down Return # the second language
+  page=$(wait_window "^Locator Writer [0-9.]* 安装" 30) || { kill "$setup_pid"; return 1; }
+  sleep 2
+  eval "$(xdotool getwindowgeometry --shell "$page" | grep -E '^(X|Y|WIDTH|HEIGHT)=')"
+  import -window root -crop "${WIDTH}x${HEIGHT}+$X+$Y" +repage "$GUIDE/zh-21-installer-licence.png"
+  kill "$setup_pid" 2>/dev/null || true
+  sleep 1
+}
+maybe_take_guide_pictures() {
+  [ -n "${LOCATOR_GUIDE_PICTURES:-}" ] || return 0
+  GUIDE=$LOCATOR_GUIDE_PICTURES
+  mkdir -p "$GUIDE"
+  # The locator as a dealer might get it.
+  cli write --port COM5 --mmsi 412000123 --name "ZHEYU 1" --tx-timer 4 --call-sign BY1234 \
+    --dim-a 0 --dim-b 0 --dim-c 0 --dim-d 0 >/dev/null || return 1
+  check "pictures for the user guide, in $GUIDE" eval 'guide_window_pictures && guide_installer_pictures'
+}

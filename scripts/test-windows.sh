@@ -261,6 +261,7 @@ check "the name the window wrote is on the locator" grep -q '"name": *"WINDOW 1"
 frame_matches "$RESULTS/cli-read-window.json" window-frame
 check "the frame the window wrote equals the Linux build's, byte for byte" \
   test -n "$received" -a "$received" = "$expected"
+maybe_take_guide_pictures
 cd "$ROOT"
 
 # --- 4. The installer ------------------------------------------------------------
