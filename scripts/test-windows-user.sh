@@ -72,6 +72,43 @@ check_window_size() {
   check "the window is ${WINDOW_SIZE_EXPECTED[0]} x ${WINDOW_SIZE_EXPECTED[1]} in English and in Chinese" window_sizes
 }
 
+# --- The installer in Chinese -----------------------------------------------------------
+window_picture() { # <window id> <name>: the window alone, into the results
+  local X Y WIDTH HEIGHT
+  eval "$(xdotool getwindowgeometry --shell "$1" | grep -E '^(X|Y|WIDTH|HEIGHT)=')"
+  import -window root -crop "${WIDTH}x${HEIGHT}+$X+$Y" +repage "$RESULTS/$2.png"
+}
+# The installer asks for its language first; Simplified Chinese, the second,
+# gives Chinese pages (the window title "<product> <version> 安装"). Cancelled
+# on the licence page: nothing is installed.
+installer_in_chinese() {
+  local setup_pid dialog page status=0
+  "$WINE" "$SETUP" >/dev/null 2>&1 &
+  setup_pid=$!
+  if dialog=$(wait_window "^Locator Writer / " 60); then
+    sleep 1
+    window_picture "$dialog" installer-language
+    xdotool mousemove --window "$dialog" 20 20 key Down Return
+    if page=$(wait_window "^Locator Writer [0-9.]* 安装 *\$" 30); then
+      sleep 2
+      window_picture "$page" installer-licence
+    else
+      echo "no Chinese installer page" >&2; status=1
+    fi
+  else
+    echo "no language choice" >&2; status=1
+  fi
+  kill "$setup_pid" 2>/dev/null || true
+  wait "$setup_pid" 2>/dev/null || true
+  if [ "$status" = 0 ] && [ -n "${LOCATOR_GUIDE_PICTURES:-}" ]; then
+    mkdir -p "$LOCATOR_GUIDE_PICTURES"
+    cp "$RESULTS/installer-language.png" "$LOCATOR_GUIDE_PICTURES/zh-20-installer-language.png"
+    cp "$RESULTS/installer-licence.png" "$LOCATOR_GUIDE_PICTURES/zh-21-installer-licence.png"
+  fi
+  return "$status"
+}
+check_installer_in_chinese() { check "the installer offers Simplified Chinese pages" installer_in_chinese; }
+
 # --- Uninstalling while the window is open ---------------------------------------------
 installed_files() { find "$PROGRAMS" -type f | sort; }
 installation_intact() { # <file list from before>
@@ -121,9 +158,9 @@ check_no_menu_entries() {
 
 # --- Pictures for the Chinese user guide (only with LOCATOR_GUIDE_PICTURES=<folder>) --------
 # The window in Chinese at each step of README.zh-CN.md, on the answering
-# locator of COM5 (which has no password at the start, and none at the end),
-# and the installer's first pages in Chinese. Points are those of the
-# 470 x 513 window at 0,0.
+# locator of COM5 (which has no password at the start, and none at the end).
+# Points are those of the 470 x 513 window at 0,0. The installer's pictures
+# come from installer_in_chinese.
 guide_shot() { # <name>: the window as it is now, the pointer off it
   xdotool mousemove 600 600
   sleep 0.5
@@ -203,22 +240,6 @@ guide_window_pictures() {
   stop_window "$win"
   return "$status"
 }
-# The installer's language choice and its first page in Chinese; then cancelled.
-guide_installer_pictures() {
-  local setup_pid dialog page geometry X Y WIDTH HEIGHT
-  "$WINE" "$SETUP" >/dev/null 2>&1 & setup_pid=$!
-  dialog=$(wait_window "^Locator Writer / " 60) || return 1
-  sleep 1
-  eval "$(xdotool getwindowgeometry --shell "$dialog" | grep -E '^(X|Y|WIDTH|HEIGHT)=')"
-  import -window root -crop "${WIDTH}x${HEIGHT}+$X+$Y" +repage "$GUIDE/zh-20-installer-language.png"
-  xdotool mousemove --window "$dialog" 20 20 key Down Return # the second language
-  page=$(wait_window "^Locator Writer [0-9.]* 安装" 30) || { kill "$setup_pid"; return 1; }
-  sleep 2
-  eval "$(xdotool getwindowgeometry --shell "$page" | grep -E '^(X|Y|WIDTH|HEIGHT)=')"
-  import -window root -crop "${WIDTH}x${HEIGHT}+$X+$Y" +repage "$GUIDE/zh-21-installer-licence.png"
-  kill "$setup_pid" 2>/dev/null || true
-  sleep 1
-}
 maybe_take_guide_pictures() {
   [ -n "${LOCATOR_GUIDE_PICTURES:-}" ] || return 0
   GUIDE=$LOCATOR_GUIDE_PICTURES
@@ -226,5 +247,5 @@ maybe_take_guide_pictures() {
   # The locator as a dealer might get it.
   cli write --port COM5 --mmsi 412000123 --name "ZHEYU 1" --tx-timer 4 --call-sign BY1234 \
     --dim-a 0 --dim-b 0 --dim-c 0 --dim-d 0 >/dev/null || return 1
-  check "pictures for the user guide, in $GUIDE" eval 'guide_window_pictures && guide_installer_pictures'
+  check "pictures for the user guide, in $GUIDE" guide_window_pictures
 }

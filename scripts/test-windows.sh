@@ -272,6 +272,7 @@ installer_run() {
   [ -f "$PROGRAMS/locator-writer.exe" ] && [ -f "$PROGRAMS/platforms/qwindows.dll" ] \
     && [ -f "$PROGRAMS/uninstall.exe" ] && [ -f "$MENU" ]
 }
+check_installer_in_chinese
 check "the installer installs silently under Program Files with a Start-menu shortcut" installer_run
 installed_window() {
   cd "$PROGRAMS"
