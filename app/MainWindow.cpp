@@ -7,6 +7,7 @@
 #include "FormRecord.h"
 #include "FormResources.h"
 #include "LanguageTexts.h"
+#include "LedgerThread.h"
 #include "OperationsLog.h"
 #include "TextRoom.h"
 
@@ -37,6 +38,8 @@ DigitsValidator *passwordValidator(QObject *parent)
 MainWindow::MainWindow(QWidget *parent)
     : QMainWindow(parent)
     , ui(new Ui::MainWindow)
+    , m_ledgerChoice(rememberedLedgerChoice())
+    , m_ledger(std::make_unique<LedgerThread>())
 {
     initFormResources(); // the window icon comes from the compiled-in logo
     ui->setupUi(this);
@@ -52,6 +55,14 @@ MainWindow::MainWindow(QWidget *parent)
 }
 
 MainWindow::~MainWindow() { delete ui; }
+
+void MainWindow::useLedger(const ProductionLedgerChoice &choice)
+{
+    m_ledgerChoice = choice;
+    m_ledgerGiven = true;
+    if (m_ledger)
+        m_ledger->close();
+}
 
 void MainWindow::makeRoomForTexts()
 {
@@ -154,8 +165,6 @@ void MainWindow::on_lineEdit_textChanged(const QString &)
     if (ui->checkBox->isChecked())
         ui->lineEdit_2->setText(ui->lineEdit->text());
 }
-
-void MainWindow::on_checkBox_clicked(bool) { }
 
 void MainWindow::on_checkBox_clicked() { }
 

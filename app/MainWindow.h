@@ -1,8 +1,14 @@
 #pragma once
 
+#include "ProductionLedgerChoice.h"
+
 #include <QMainWindow>
 
 #include <functional>
+#include <memory>
+
+class LedgerThread;
+struct ConfigRecord;
 
 namespace Ui {
 class MainWindow;
@@ -19,6 +25,10 @@ class MainWindow : public QMainWindow
 public:
     explicit MainWindow(QWidget *parent = nullptr);
     ~MainWindow() override;
+
+    // The ledger production mode uses, given on the command line: it takes
+    // the place of the one remembered, for this run only.
+    void useLedger(const ProductionLedgerChoice &choice);
 
 private slots:
     // Device operations (MainWindowOperations.cpp).
@@ -55,6 +65,16 @@ private:
     // setOperationControlsEnabled as the switch an operation's run holds.
     std::function<void(bool)> operationControlsSwitch();
 
+    // Production mode on the ledger (MainWindowProduction.cpp): the dialog
+    // that chooses the ledger when the mode is switched on (false when it is
+    // cancelled), and a Write that reserves its MMSI first and records what
+    // became of the unit.
+    bool chooseProductionLedger();
+    void writeOnLedger(const ConfigRecord &record, quint8 language);
+
     quint8 currentLanguage = 1; // 0 = Chinese, anything else = English
     Ui::MainWindow *ui;
+    ProductionLedgerChoice m_ledgerChoice;
+    bool m_ledgerGiven = false; // on the command line: not remembered
+    std::unique_ptr<LedgerThread> m_ledger;
 };

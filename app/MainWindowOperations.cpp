@@ -1,6 +1,7 @@
 #include "MainWindow.h"
 #include "ui_mainwindow.h"
 
+#include "CheckPassword.h"
 #include "Commands.h"
 #include "ConfigFrame.h"
 #include "FieldCatalogue.h"
@@ -42,27 +43,6 @@ bool formCanHoldOutOfRange(RecordField field)
 LanguageTexts::MessageText text(Message message, quint8 language)
 {
     return LanguageTexts::messageText(message, language);
-}
-
-// Proves the check password before Read and Write touch the data. False when
-// the run has ended: stopped, no locator, or a wrong password (its box shown).
-// Any status other than "wrong" lets the data request go ahead; only
-// "accepted" moves the progress to 50.
-bool proveCheckPassword(OperationRun &run, Ui::MainWindow &ui, quint8 language)
-{
-    const QString reply = run.query(verifyPasswordCommand(ui.lineEdit_15->text()), ReplyCode::kPassword);
-    if (run.isStopped())
-        return false;
-    switch (judgePasswordReply(reply)) {
-    case PasswordVerdict::NoLocator: run.report(text(Message::DeviceNotFound, language)); return false;
-    case PasswordVerdict::Refused:
-        run.report(text(Message::WrongPassword, language));
-        ui.progressBar->setValue(0);
-        return false;
-    case PasswordVerdict::Accepted: ui.progressBar->setValue(50); return true;
-    case PasswordVerdict::Unclear: return true;
-    }
-    return true;
 }
 
 // Sends a clear or set password request and reports what the locator said.
@@ -140,6 +120,11 @@ void MainWindow::on_pushButton_2_clicked()
         }
     }
 
+    if (ui->checkBox->isChecked()) {
+        writeOnLedger(record, language);
+        return;
+    }
+
     OperationRun run(this, operationControlsSwitch());
     const QString frame = buildConfigFrame(record);
     traceRecord("write", record);
@@ -155,17 +140,7 @@ void MainWindow::on_pushButton_2_clicked()
         return;
     }
     ui->progressBar->setValue(100);
-    const bool production = ui->checkBox->isChecked();
-    const bool lastMmsi = production && record.mmsi >= kLastMmsi;
-    run.report(text(lastMmsi ? Message::LastMmsiWritten : Message::WriteSucceeded, language));
-    if (run.isStopped())
-        return;
-
-    // Next locator on the line: the next MMSI (the name follows it). After
-    // the last one the field is emptied, so that the next Write stops at the
-    // empty-MMSI check instead of writing the same MMSI again.
-    if (production)
-        ui->lineEdit->setText(lastMmsi ? QString() : QString::number(record.mmsi + 1));
+    run.report(text(Message::WriteSucceeded, language));
 }
 
 void MainWindow::on_pushButton_5_clicked()

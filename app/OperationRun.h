@@ -64,6 +64,9 @@ public:
     // Releases the channel before the run ends (Read fills the form after).
     void releaseChannel();
 
+    // The port the run's first answer came from; empty before that.
+    QString locatorPort() const { return m_locatorPort; }
+
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 

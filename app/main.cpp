@@ -15,6 +15,17 @@ int main(int argc, char *argv[])
     QApplication application(argc, argv);
     QCoreApplication::setApplicationVersion(QStringLiteral(LOCATOR_VERSION));
     MainWindow window;
+    // Factory IT may fix the ledger and the station for a start.
+    const QStringList arguments = QCoreApplication::arguments();
+    const QString ledger = optionValue(arguments, QStringLiteral("--ledger"));
+    const QString station = optionValue(arguments, QStringLiteral("--station"));
+    if (!ledger.isEmpty() || !station.isEmpty()) {
+        ProductionLedgerChoice choice
+            = ledger.isEmpty() ? rememberedLedgerChoice() : ProductionLedgerChoice::fromText(ledger, station);
+        if (!station.isEmpty())
+            choice.station = station;
+        window.useLedger(choice);
+    }
     window.show();
     return application.exec();
 }

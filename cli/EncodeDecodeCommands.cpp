@@ -5,8 +5,8 @@
 #include "DeviceOptions.h"
 #include "FieldOptions.h"
 #include "FieldRules.h"
+#include "PatchRefusals.h"
 #include "RecordJson.h"
-#include "RecordPatch.h"
 
 #include <QCommandLineParser>
 
@@ -37,7 +37,7 @@ int runEncode(const QCommandLineParser &parser)
     const Outcome outcome = encodeFields().collect(parser, patch);
     if (!outcome.ok())
         return reportOutcome(outcome);
-    const QStringList refusals = patch.refusals(formDefaults());
+    const QStringList refusals = patchRefusals(patch, formDefaults());
     if (!refusals.isEmpty())
         return reportOutcome(Outcome::failure(ExitBadArguments, refusals.join(QStringLiteral("; "))));
     printOut(buildConfigFrame(patch.appliedTo(formDefaults())).toUpper() + QLatin1Char('\n'));

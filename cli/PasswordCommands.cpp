@@ -1,9 +1,9 @@
 #include "CliCommand.h"
 
+#include "CliLink.h"
 #include "Commands.h"
 #include "Console.h"
 #include "DeviceOptions.h"
-#include "LocatorLink.h"
 
 #include <QCommandLineParser>
 
@@ -18,7 +18,7 @@ int runSetPassword(const QCommandLineParser &parser)
         outcome = passwordOption(parser, kNewPassword, &newPassword);
     if (!outcome.ok())
         return reportOutcome(outcome);
-    LocatorLink link(portOption(parser));
+    CliLink link(portOption(parser));
     return reportOutcome(link.changePassword(setPasswordCommand(oldPassword, newPassword),
                                              QStringLiteral("set the new password on the locator on %1")));
 }
@@ -29,7 +29,7 @@ int runClearPassword(const QCommandLineParser &parser)
     const Outcome outcome = passwordOption(parser, kOldPassword, &oldPassword);
     if (!outcome.ok())
         return reportOutcome(outcome);
-    LocatorLink link(portOption(parser));
+    CliLink link(portOption(parser));
     return reportOutcome(link.changePassword(clearPasswordCommand(oldPassword),
                                              QStringLiteral("cleared the password of the locator on %1")));
 }

@@ -7,6 +7,8 @@
 #include "Ledger.h"
 #include "LedgerOptions.h"
 #include "LineBoard.h"
+#include "LineReport.h"
+#include "PatchRefusals.h"
 #include "PortSource.h"
 #include "ProductionLine.h"
 
@@ -31,18 +33,19 @@ const QString kAllPorts = QStringLiteral("all-ports");
 const PasswordOption kLinePassword{kReadWritePassword.name,
                                    QStringLiteral("The locators' read/write password"), false};
 
+const QString kEvents = QStringLiteral("events");
+
 // Ctrl+C asks every line to stop between units; a unit being written is
 // finished first. A second Ctrl+C ends the program at once, which the ledger
 // survives: each MMSI is committed before it is sent.
-volatile std::sig_atomic_t g_stopRequested = 0;
+LineControl *g_control = nullptr;
 
 extern "C" void requestStop(int)
 {
-    g_stopRequested = 1;
+    if (g_control)
+        g_control->requestStop(LineEvent::Stop::Asked);
     std::signal(SIGINT, SIG_DFL);
 }
-
-bool stopRequested() { return g_stopRequested != 0; }
 
 // The name and MMSI are the unit's own; everything else may be given.
 const FieldOptions &produceFields()
@@ -135,15 +138,14 @@ Outcome prepareLedger(Ledger &ledger, const LedgerLocation &where, const Plan &p
     return outcome;
 }
 
-// Runs one line per port, each on a thread of its own, until all have ended.
-// The first failed line (in the order the ports were given) gives the exit
-// status.
-Outcome runLines(const Plan &plan, const LineSettings &settings, int *programmed)
+// Runs one line per port, each on a thread of its own, until all have ended;
+// how each ended, in the order the ports were given.
+QList<LineEvent> runLines(const Plan &plan, const LineSettings &settings, const LineReport &report)
 {
     struct Running
     {
         std::unique_ptr<ProductionLine> line;
-        Outcome outcome;
+        LineEvent end;
         std::unique_ptr<QThread> thread;
     };
     std::vector<Running> lines(size_t(plan.ports.size()));
@@ -152,11 +154,7 @@ Outcome runLines(const Plan &plan, const LineSettings &settings, int *programmed
     for (int i = 0; i < plan.ports.size(); ++i) {
         Running &running = lines[size_t(i)];
         running.line = std::make_unique<ProductionLine>(plan.ports[i], settings);
-        running.thread.reset(QThread::create([&running] {
-            running.outcome = running.line->run();
-            if (!running.outcome.ok())
-                printError(running.outcome.message);
-        }));
+        running.thread.reset(QThread::create([&running] { running.end = running.line->run(); }));
         QObject::connect(running.thread.get(), &QThread::finished, &allEnded, [&] {
             if (++ended == int(lines.size()))
                 allEnded.quit();
@@ -165,22 +163,32 @@ Outcome runLines(const Plan &plan, const LineSettings &settings, int *programmed
     }
     QTimer progress;
     if (lines.size() > 1) {
-        QObject::connect(&progress, &QTimer::timeout, [&] { printStatus(settings.board->summary() + '\n'); });
+        QObject::connect(&progress, &QTimer::timeout, [&] { printStatus(report.progress() + '\n'); });
         progress.start(kProgressEveryMs);
     }
     allEnded.exec();
     if (lines.size() > 1)
-        printStatus(settings.board->summary() + '\n');
+        printStatus(report.progress() + '\n');
 
-    Outcome first;
-    *programmed = 0;
+    QList<LineEvent> ends;
     for (Running &running : lines) {
         running.thread->wait();
-        *programmed += running.line->programmed();
-        if (first.ok() && !running.outcome.ok())
-            first = running.outcome;
+        ends << running.end;
     }
-    return first;
+    return ends;
+}
+
+Outcome eventsOption(const QCommandLineParser &parser, LineReport::Format *format)
+{
+    *format = LineReport::Format::Text;
+    if (!parser.isSet(kEvents) || parser.value(kEvents) == QLatin1String("text"))
+        return Outcome::success();
+    if (parser.value(kEvents) == QLatin1String("json")) {
+        *format = LineReport::Format::Json;
+        return Outcome::success();
+    }
+    return Outcome::failure(ExitBadArguments,
+                            QStringLiteral("--events \"%1\": give text or json").arg(parser.value(kEvents)));
 }
 
 int runProduce(const QCommandLineParser &parser)
@@ -188,7 +196,10 @@ int runProduce(const QCommandLineParser &parser)
     Plan plan;
     LineSettings settings;
     LedgerLocation where;
+    LineReport::Format format = LineReport::Format::Text;
     Outcome outcome = parsePlan(parser, &plan);
+    if (outcome.ok())
+        outcome = eventsOption(parser, &format);
     if (outcome.ok())
         outcome = ledgerLocationOption(parser, &where);
     if (outcome.ok())
@@ -197,7 +208,7 @@ int runProduce(const QCommandLineParser &parser)
         outcome = produceFields().collect(parser, settings.fields);
     if (!outcome.ok())
         return reportOutcome(outcome);
-    const QStringList refusals = settings.fields.refusalsOfOwnValues();
+    const QStringList refusals = ownValueRefusals(settings.fields);
     if (!refusals.isEmpty())
         return reportOutcome(Outcome::failure(ExitBadArguments, refusals.join(QStringLiteral("; "))));
 
@@ -211,25 +222,35 @@ int runProduce(const QCommandLineParser &parser)
                     .arg(next));
 
     LineBoard board;
+    LineReport report(board, format);
     UnitQuota quota(plan.count);
+    LineControl control;
     settings.ledger = where;
     settings.station = ledger.station();
     settings.firstMmsi = plan.first;
-    settings.stopRequested = stopRequested;
-    settings.board = &board;
+    settings.control = &control;
     settings.quota = &quota;
+    settings.observer = &report;
 
-    g_stopRequested = 0;
+    g_control = &control;
     std::signal(SIGINT, requestStop);
-    int programmed = 0;
-    outcome = runLines(plan, settings, &programmed);
+    const QList<LineEvent> ends = runLines(plan, settings, report);
+    std::signal(SIGINT, SIG_DFL);
+    g_control = nullptr;
+
+    outcome = report.outcome(ends);
     if (ledgerOutcome(ledger.nextFree(&next)).ok()) {
         printStatus(
-            QStringLiteral("%1 locator(s) programmed%2; the next MMSI is %3\n")
-                .arg(programmed)
-                .arg(stopRequested() ? QStringLiteral(", stopped") : QString())
+            QStringLiteral("%1%2; the next MMSI is %3\n")
+                .arg(report.counts())
+                .arg(control.stopRequested() && control.reason() == LineEvent::Stop::Asked
+                         ? QStringLiteral(", stopped")
+                         : QString())
                 .arg(next < 0 ? QStringLiteral("none (the range is used up)") : QString::number(next)));
     }
+    // Each line has said why it stopped; the run's status says the rest.
+    if (outcome.exitCode == ExitMmsiRangeUsedUp || outcome.exitCode == ExitUnitsFailed)
+        return reportOutcome(outcome);
     return outcome.exitCode;
 }
 
@@ -248,9 +269,12 @@ CliCommand produceCli()
         "write it with the MMSI as its name (plus any field options), read it back, record the "
         "outcome, and wait until it is taken off. Every MMSI is committed to the ledger before it is "
         "sent, so none is given twice, across restarts, processes and stations sharing the ledger. "
-        "With several --port options (or --all-ports) one line runs on each port at once; a failed "
-        "unit stops its port's line, and the first failed line gives the exit status. Without "
-        "--count it runs until Ctrl+C (which lets the current units finish).");
+        "With several --port options (or --all-ports) one line runs on each port at once. A unit "
+        "that fails (wrong password, unreadable, not confirmed, read back different) gets its row "
+        "in the ledger and a FAIL line, and the line goes on once it is taken off; only a fault of "
+        "the port or of the ledger stops a line. At the end the count per outcome is printed; the "
+        "exit status is 12 when any unit failed, 7 when the range is used up. Without --count it "
+        "runs until Ctrl+C (which lets the current units finish).");
     command.repeatable = QStringList{QStringLiteral("port")}; // one line per port
     command.addOptions = [](QCommandLineParser &parser) {
         addPortOptions(parser);
@@ -265,6 +289,12 @@ CliCommand produceCli()
                           QStringLiteral("K")});
         addPasswordOption(parser, kLinePassword);
         addLedgerOptions(parser, true);
+        parser.addOption(
+            {kEvents,
+             QStringLiteral("text (default): progress on stderr and one \"MMSI<TAB>port<TAB>battery\" "
+                            "line per programmed unit on stdout; json: one JSON object per "
+                            "event on stdout."),
+             QStringLiteral("FORMAT")});
         produceFields().addTo(parser);
     };
     command.run = runProduce;

@@ -1,8 +1,8 @@
 #include "CliCommand.h"
 
+#include "CliLink.h"
 #include "Console.h"
 #include "DeviceOptions.h"
-#include "LocatorLink.h"
 #include "RecordJson.h"
 
 #include <QCommandLineParser>
@@ -16,7 +16,7 @@ int runRead(const QCommandLineParser &parser)
     if (!outcome.ok())
         return reportOutcome(outcome);
 
-    LocatorLink link(portOption(parser));
+    CliLink link(portOption(parser));
     ConfigRecord record;
     outcome = link.verifyPassword(password);
     if (outcome.ok())

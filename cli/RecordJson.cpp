@@ -13,8 +13,6 @@
 
 namespace {
 
-const QString kIntervalKey = QStringLiteral("intervalSeconds");
-
 // Far above any record file; a larger one (or an endless device) is refused
 // before it can fill the memory.
 constexpr qint64 kMaxFileBytes = 1024 * 1024;
@@ -70,20 +68,11 @@ QString knownKeys()
     QStringList keys;
     for (RecordField f : recordFields())
         keys << fieldKey(f);
-    keys << kIntervalKey;
+    keys << kIntervalSecondsKey;
     return keys.join(QStringLiteral(", "));
 }
 
 } // namespace
-
-QJsonObject recordToJson(const ConfigRecord &record)
-{
-    QJsonObject o;
-    for (RecordField field : recordFields())
-        o.insert(fieldKey(field), QJsonValue::fromVariant(fieldValue(record, field)));
-    o.insert(kIntervalKey, record.txTimer * 30);
-    return o;
-}
 
 QString recordJsonText(const ConfigRecord &record)
 {
@@ -155,7 +144,7 @@ Outcome readPatchFile(const QString &path, RecordPatch &patch)
     }
     const QJsonObject object = doc.object();
     for (auto it = object.constBegin(); it != object.constEnd(); ++it) {
-        if (it.key() == kIntervalKey)
+        if (it.key() == kIntervalSecondsKey)
             continue; // printed by read --json for people; txTimer says the same
         RecordField field = RecordField::TxTimer;
         if (!fieldForKey(it.key(), &field)) {

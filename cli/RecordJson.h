@@ -2,15 +2,13 @@
 
 #include "ConfigRecord.h"
 #include "ExitCode.h"
+#include "RecordToJson.h"
 
 #include <QJsonObject>
 #include <QString>
 
 class RecordPatch;
 
-// One JSON object with every field under its key, plus intervalSeconds
-// (txTimer x 30).
-QJsonObject recordToJson(const ConfigRecord &record);
 QString recordJsonText(const ConfigRecord &record);
 
 // Every field on a line of its own, "key: value", with the interval in

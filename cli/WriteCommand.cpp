@@ -1,10 +1,10 @@
 #include "CliCommand.h"
 
+#include "CliLink.h"
 #include "Console.h"
 #include "DeviceOptions.h"
 #include "FieldOptions.h"
-#include "LocatorLink.h"
-#include "RecordPatch.h"
+#include "PatchRefusals.h"
 
 #include <QCommandLineParser>
 
@@ -38,11 +38,11 @@ int runWrite(const QCommandLineParser &parser)
                                                              "(see 'locator-cli help write')")));
     }
     // Judged before the locator is asked for anything.
-    const QStringList ownRefusals = patch.refusalsOfOwnValues();
+    const QStringList ownRefusals = ownValueRefusals(patch);
     if (!ownRefusals.isEmpty())
         return reportOutcome(refuse(ownRefusals));
 
-    LocatorLink link(portOption(parser));
+    CliLink link(portOption(parser));
     ConfigRecord current;
     QByteArray currentBytes;
     outcome = link.verifyPassword(password);

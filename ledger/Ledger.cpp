@@ -257,26 +257,77 @@ LedgerResult Ledger::reserve(const QString &port, int batteryPercent,
                 .arg(m_name)
                 .arg(last)));
     }
-    const UnitContent unit = content(quint32(next));
+    const LedgerResult result
+        = insertReserved(query, quint32(next), port, batteryPercent, content(quint32(next)));
+    if (!result.ok())
+        return rollback(result);
+    *mmsi = quint32(next);
+    return LedgerResult::success();
+}
+
+LedgerResult Ledger::insertReserved(QSqlQuery &query, quint32 mmsi, const QString &port, int batteryPercent,
+                                    const UnitContent &unit) const
+{
     query.prepare(QStringLiteral("INSERT INTO units (time, station, port, mmsi, name, battery_percent, "
                                  "status, fields, record_hex) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)"));
     query.addBindValue(now());
     query.addBindValue(m_station);
     query.addBindValue(port);
-    query.addBindValue(next);
+    query.addBindValue(qint64(mmsi));
     query.addBindValue(nullable(unit.name));
     query.addBindValue(battery(batteryPercent));
     query.addBindValue(UnitStatus::kReserved);
     query.addBindValue(nullable(unit.fields));
     query.addBindValue(nullable(unit.recordHex));
-    LedgerResult result = execute(query, QStringLiteral("cannot be written"));
+    const LedgerResult result = execute(query, QStringLiteral("cannot be written"));
     if (!result.ok())
-        return rollback(result);
+        return result;
     query.finish();
     if (!query.exec(QStringLiteral("COMMIT")))
-        return rollback(wentAway(QStringLiteral("cannot be written"), query.lastError().text()));
-    *mmsi = quint32(next);
+        return wentAway(QStringLiteral("cannot be written"), query.lastError().text());
     return LedgerResult::success();
+}
+
+LedgerResult Ledger::reserveGiven(quint32 mmsi, const QString &port, int batteryPercent,
+                                  const UnitContent &content, LedgerUnit *taken)
+{
+    QMutexLocker turn(m_postgres ? nullptr : &sqliteWrites());
+    QSqlQuery query(QSqlDatabase::database(m_connection, false));
+    // The same one-at-a-time as reserve(): a line on the sequence and a
+    // window choosing its MMSI never both take one.
+    if (!beginWrite(query))
+        return wentAway(QStringLiteral("cannot be written"), query.lastError().text());
+    auto rollback = [&](const LedgerResult &result) { return rolledBack(query, result); };
+    if (m_postgres
+        && !query.exec(QStringLiteral(
+            "SELECT value FROM ledger_meta WHERE key IN ('schema_version', 'last_mmsi') FOR UPDATE")))
+        return rollback(wentAway(QStringLiteral("cannot be locked"), query.lastError().text()));
+    quint32 first = 0, last = 0;
+    bool ranged = false;
+    LedgerResult result = range(&first, &last, &ranged);
+    if (!result.ok())
+        return rollback(result);
+    if (ranged && (mmsi < first || mmsi > last)) {
+        return rollback(LedgerResult::failure(LedgerFault::RangeDiffers,
+                                              QStringLiteral("MMSI %1 lies outside the range %2 to %3 of the "
+                                                             "ledger %4")
+                                                  .arg(mmsi)
+                                                  .arg(first)
+                                                  .arg(last)
+                                                  .arg(m_name)));
+    }
+    bool found = false;
+    result = find(mmsi, taken, &found);
+    if (!result.ok())
+        return rollback(result);
+    if (found) {
+        return rollback(LedgerResult::failure(LedgerFault::MmsiTaken,
+                                              QStringLiteral("MMSI %1 was given on %2 by station %3")
+                                                  .arg(mmsi)
+                                                  .arg(taken->time, taken->station)));
+    }
+    result = insertReserved(query, mmsi, port, batteryPercent, content);
+    return result.ok() ? result : rollback(result);
 }
 
 LedgerResult Ledger::settle(quint32 mmsi, const QString &status, const QString &note)
@@ -392,5 +443,21 @@ LedgerResult Ledger::nextFree(qint64 *mmsi)
         return wentAway(QStringLiteral("cannot be read"), query.lastError().text());
     const qint64 next = qMax(qint64(first), highest + 1);
     *mmsi = next > qint64(last) ? -1 : next;
+    return LedgerResult::success();
+}
+
+LedgerResult Ledger::nextToOffer(qint64 *mmsi)
+{
+    quint32 first = 0, last = 0;
+    bool known = false;
+    LedgerResult result = range(&first, &last, &known);
+    if (!result.ok() || known)
+        return known ? nextFree(mmsi) : result;
+    QSqlQuery query(QSqlDatabase::database(m_connection, false));
+    bool ok = false;
+    const qint64 highest = highestMmsi(query, &ok);
+    if (!ok)
+        return wentAway(QStringLiteral("cannot be read"), query.lastError().text());
+    *mmsi = highest < 0 || highest >= 999999999 ? -1 : highest + 1;
     return LedgerResult::success();
 }

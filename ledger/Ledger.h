@@ -81,6 +81,13 @@ public:
     LedgerResult reserve(const QString &port, int batteryPercent,
                          const std::function<UnitContent(quint32 mmsi)> &content, quint32 *mmsi);
 
+    // Commits this MMSI with status "reserved", for a line that chooses its
+    // MMSIs itself (the window's production mode). MmsiTaken, with its row
+    // in *taken, when the ledger has given it before; RangeDiffers when the
+    // ledger has a range and the MMSI lies outside it.
+    LedgerResult reserveGiven(quint32 mmsi, const QString &port, int batteryPercent,
+                              const UnitContent &content, LedgerUnit *taken);
+
     // Records the outcome of a reserved MMSI.
     LedgerResult settle(quint32 mmsi, const QString &status, const QString &note = QString());
 
@@ -97,6 +104,11 @@ public:
     // (or the ledger has no range yet).
     LedgerResult nextFree(qint64 *mmsi);
 
+    // The MMSI a line that hands out MMSIs itself should take next: the
+    // next free one of the range, or without a range the one after the
+    // highest given; -1 when the range is used up or nothing was given yet.
+    LedgerResult nextToOffer(qint64 *mmsi);
+
     QString station() const { return m_station; }
 
 private:
@@ -104,6 +116,8 @@ private:
     LedgerResult wentAway(const QString &what, const QString &error) const;
     LedgerResult execute(class QSqlQuery &query, const QString &what) const;
     qint64 highestMmsi(class QSqlQuery &query, bool *ok) const;
+    LedgerResult insertReserved(class QSqlQuery &query, quint32 mmsi, const QString &port, int batteryPercent,
+                                const UnitContent &content) const;
     // The write transaction every change of the sequence runs in: false when it could not start.
     bool beginWrite(class QSqlQuery &query) const;
     // Rolls the open transaction back and hands on the result.

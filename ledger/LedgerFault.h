@@ -10,7 +10,8 @@ enum class LedgerFault {
     WentAway,     // a read or write failed after the ledger was open
     RangeDiffers, // the ledger's range is not the one asked for
     RangeUsedUp,  // no MMSI left in the range
-    NewerSchema   // written by a later release
+    NewerSchema,  // written by a later release
+    MmsiTaken     // the MMSI asked for already has a row
 };
 
 struct LedgerResult

@@ -23,6 +23,3 @@ struct LedgerLocation
 // False with a message in *problem for a postgresql:// URL that lacks a user,
 // a host or a database name.
 bool parseLedgerLocation(const QString &text, LedgerLocation *location, QString *problem);
-
-// The file used when --ledger is not given, in the current directory.
-inline const QString kDefaultLedgerFile = QStringLiteral("production-ledger.sqlite");

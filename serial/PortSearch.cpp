@@ -32,6 +32,12 @@ QStringList scanPorts(Serial &channel)
 QString queryPort(Serial &channel, const QString &portName, const QString &command, quint8 attempts,
                   const QString &expectedPrefix)
 {
+    return queryPortWithin(channel, portName, command, attempts, expectedPrefix, kReplyTimeoutMs);
+}
+
+QString queryPortWithin(Serial &channel, const QString &portName, const QString &command, quint8 attempts,
+                        const QString &expectedPrefix, int replyTimeoutMs)
+{
     // A port that will not open (absent, held by another program) costs nothing.
     if (!channel.openPort(portName, kBaudRate, QSerialPort::Data8, QSerialPort::NoParity,
                           QSerialPort::OneStop, QSerialPort::NoFlowControl))
@@ -40,7 +46,7 @@ QString queryPort(Serial &channel, const QString &portName, const QString &comma
     // Traces carry the command with its password digits masked.
     qCDebug(lcSerial).noquote() << "send" << redactCommand(command);
     channel.sendHex(command);
-    const QString answer = channel.waitReplyRetry(kReplyTimeoutMs, attempts);
+    const QString answer = channel.waitReplyRetry(replyTimeoutMs, attempts);
     qCDebug(lcSerial).noquote() << "reply" << answer;
     if (channel.port && channel.port->isOpen())
         channel.port->close();

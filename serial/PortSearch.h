@@ -29,5 +29,10 @@ QString queryPorts(Serial &channel, const QStringList &portNames, const QString 
 QString queryPort(Serial &channel, const QString &portName, const QString &command, quint8 attempts,
                   const QString &expectedPrefix);
 
+// queryPort with a first-byte wait of its own instead of the protocol's
+// 1000 ms: for polling a port whose locator, when there, answers at once.
+QString queryPortWithin(Serial &channel, const QString &portName, const QString &command, quint8 attempts,
+                        const QString &expectedPrefix, int replyTimeoutMs);
+
 // What the searches give back when no port answered with the expected code.
 inline const QString kNoDeviceReply = QStringLiteral("FALSE");

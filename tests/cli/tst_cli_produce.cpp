@@ -8,6 +8,8 @@
 #include "LedgerSchema.h"
 #include "SimulatedLocator.h"
 
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QTemporaryDir>
@@ -55,6 +57,31 @@ void seedLedger(const QString &path, quint32 first, const ConfigRecord &record, 
         QVERIFY(ledger.settle(mmsi, status).ok());
 }
 
+// locator-cli in a folder and an environment of the test's choosing; the
+// event loop turns meanwhile, so the simulated locators answer.
+CliRun runCliIn(const QStringList &arguments, const QString &folder, const QProcessEnvironment &env)
+{
+    QProcess process;
+    process.setWorkingDirectory(folder);
+    process.setProcessEnvironment(env);
+    QEventLoop ended;
+    QObject::connect(&process, qOverload<int, QProcess::ExitStatus>(&QProcess::finished), &ended,
+                     &QEventLoop::quit);
+    QTimer::singleShot(60000, &ended, &QEventLoop::quit);
+    process.start(QStringLiteral(LOCATOR_CLI_PATH), arguments);
+    ended.exec();
+    CliRun run;
+    run.finished = process.state() == QProcess::NotRunning;
+    if (!run.finished) {
+        process.kill();
+        process.waitForFinished();
+    }
+    run.exitCode = run.finished && process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+    run.out = QString::fromUtf8(process.readAllStandardOutput());
+    run.err = QString::fromUtf8(process.readAllStandardError());
+    return run;
+}
+
 } // namespace
 
 class TestCliProduce : public QObject
@@ -69,6 +96,9 @@ private slots:
     void aUnitFromThisLineIsNotWrittenAgain();
     void anInterruptedWriteIsVerifiedNotWrittenAgain();
     void topOfTheRange();
+    void aFailedUnitIsRejectedAndTheLineGoesOn_data();
+    void aFailedUnitIsRejectedAndTheLineGoesOn();
+    void defaultLedgerAndOneLeftByAnEarlierRelease();
     void refusalsBeforeTheLineStarts_data();
     void refusalsBeforeTheLineStarts();
     void nextUnitPutOnAtOnce();
@@ -220,6 +250,94 @@ void TestCliProduce::topOfTheRange()
     QCOMPARE(ledgerRows(m_ledger).size(), 2);
 }
 
+void TestCliProduce::aFailedUnitIsRejectedAndTheLineGoesOn_data()
+{
+    QTest::addColumn<QString>("events");
+    QTest::newRow("text") << "text";
+    QTest::newRow("json") << "json";
+}
+
+// A unit that refuses the line's password is recorded and rejected loudly;
+// the next unit is programmed, and the exit status tells that one failed.
+void TestCliProduce::aFailedUnitIsRejectedAndTheLineGoesOn()
+{
+    QFETCH(QString, events);
+    m_sim->setPassword(QStringLiteral("135790"));
+    CliProcess process;
+    process.start(produce({"--first-mmsi", "412000001", "--count", "1", "--events", events}));
+    // The arrival, the refused password, then the line waits for the unit to go.
+    QTRY_VERIFY_WITH_TIMEOUT(m_sim->requests().size() >= 3, 30000);
+    // The next unit, which knows the line's password.
+    m_sim->setPassword(kPassword);
+    m_sim->setRecord(SimulatedLocator::freshRecord(1));
+    const CliRun run = process.finish(30000);
+    QVERIFY(run.finished);
+    QCOMPARE(run.exitCode, 12);
+    QVERIFY2(run.err.contains("1 programmed, 1 failed (ok 1, wrong-password 1)"), qPrintable(run.err));
+    QCOMPARE(framedMmsis(*m_sim), (QList<quint32>{412000001}));
+    if (events == QLatin1String("text")) {
+        QVERIFY2(run.err.contains("FAIL " + m_sim->devicePath() + ": the locator on " + m_sim->devicePath()
+                                  + " refused the password"),
+                 qPrintable(run.err));
+        QCOMPARE(
+            run.out,
+            QStringLiteral("412000001\t%1\t%2\n").arg(m_sim->devicePath()).arg(m_sim->record().vendorNum));
+    } else {
+        QStringList kinds;
+        QJsonObject failed, programmed;
+        for (const QString &line : run.out.split('\n', Qt::SkipEmptyParts)) {
+            const QJsonObject o = QJsonDocument::fromJson(line.toUtf8()).object();
+            QVERIFY2(!o.isEmpty(), qPrintable(line));
+            kinds << o.value("event").toString();
+            if (o.value("event") == "failed")
+                failed = o;
+            if (o.value("event") == "programmed")
+                programmed = o;
+        }
+        QCOMPARE(kinds.first(), QStringLiteral("waiting"));
+        QCOMPARE(kinds.last(), QStringLiteral("stopped"));
+        QCOMPARE(failed.value("status").toString(), UnitStatus::kWrongPassword);
+        QVERIFY(failed.value("message").toString().contains("refused the password"));
+        QCOMPARE(programmed.value("mmsi").toInt(), 412000001);
+        QCOMPARE(programmed.value("port").toString(), m_sim->devicePath());
+    }
+    const QList<LedgerUnit> rows = ledgerRows(m_ledger);
+    QCOMPARE(rows.size(), 2);
+    QCOMPARE(rows[0].status, UnitStatus::kWrongPassword);
+    QCOMPARE(rows[1].status, UnitStatus::kOk);
+}
+
+// Without --ledger: one file in the user's data folder, named at the start;
+// a ledger of release 1.0.0 in the current folder stops the line before
+// anything is sent, saying how to go on with it.
+void TestCliProduce::defaultLedgerAndOneLeftByAnEarlierRelease()
+{
+    QTemporaryDir data, folder;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("XDG_DATA_HOME", data.path());
+    const QString standard = data.filePath("locator-writer/production-ledger.sqlite");
+    QStringList arguments = produce({"--first-mmsi", "412000001", "--count", "1"});
+    arguments.removeAt(arguments.indexOf("--ledger") + 1);
+    arguments.removeAll("--ledger");
+    m_sim->setLineMode(50);
+
+    CliRun run = runCliIn(arguments, folder.path(), env);
+    QVERIFY2(run.exitCode == 0, qPrintable(run.err));
+    QVERIFY2(run.err.contains("ledger " + standard), qPrintable(run.err));
+    QCOMPARE(ledgerRows(standard).size(), 1);
+
+    QFile earlier(QDir(folder.path()).filePath("production-ledger.sqlite"));
+    QVERIFY(earlier.open(QIODevice::WriteOnly));
+    earlier.close();
+    m_sim->clearLog();
+    run = runCliIn(arguments, folder.path(), env);
+    QCOMPARE(run.exitCode, 2);
+    QVERIFY2(run.err.contains("ledger of an earlier release")
+                 && run.err.contains("--ledger " + earlier.fileName()),
+             qPrintable(run.err));
+    QVERIFY(m_sim->requests().isEmpty());
+}
+
 void TestCliProduce::refusalsBeforeTheLineStarts_data()
 {
     QTest::addColumn<QStringList>("arguments");
@@ -334,7 +452,8 @@ void TestCliProduce::severalPortsAtOnce()
     QVERIFY2(run.exitCode == 0, qPrintable(run.err));
     // Each port's state and the pace of the station.
     for (const auto &sim : sims)
-        QVERIFY2(run.err.contains(sim->devicePath() + ": stopped ("), qPrintable(run.err));
+        QVERIFY2(run.err.contains(sim->devicePath() + ": stopped: the count is reached ("),
+                 qPrintable(run.err));
     QVERIFY2(run.err.contains("9 units, "), qPrintable(run.err));
     QVERIFY(run.err.contains(" per minute"));
     QList<QList<quint32>> framed;

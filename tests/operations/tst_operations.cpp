@@ -1,5 +1,6 @@
 // Read, Write and the password operations through the real window, against a
 // simulated locator on a pseudo-terminal: real QSerialPort, real bytes.
+#include "DataFolderScope.h"
 #include "ExampleRecord.h"
 #include "FormProbe.h"
 #include "HangCeiling.h"
@@ -145,12 +146,14 @@ private:
     QStringList formState() const;
     void verifyControlsEnabled() const;
 
+    std::unique_ptr<DataFolderScope> dataFolder; // production mode's ledger, fresh for each test
     std::unique_ptr<SimulatedLocator> sim;
     std::unique_ptr<MainWindow> window;
 };
 
 void TestOperations::init()
 {
+    dataFolder = std::make_unique<DataFolderScope>();
     sim = std::make_unique<SimulatedLocator>();
     QVERIFY(sim->start());
     const QString path = sim->devicePath();
@@ -164,6 +167,7 @@ void TestOperations::cleanup()
     window.reset();
     setPortLister({});
     sim.reset();
+    dataFolder.reset();
 }
 
 void TestOperations::press(const QString &operation)
@@ -538,7 +542,15 @@ void TestOperations::productionModeAdvancesMmsi()
     QVERIFY(child<QGroupBox>("groupBox_2")->isEnabled());
     QVERIFY(!edit("lineEdit_2")->isEnabled());
 
+    // The same locator again is not written again: it holds an MMSI of the ledger.
+    press(QStringLiteral("write"));
+    QVERIFY2(closer.boxes.last().text.startsWith("This locator already holds MMSI 412345678"),
+             qPrintable(closer.boxes.last().text));
+    QCOMPARE(sim->record().mmsi, 412345678u);
+    QCOMPARE(edit("lineEdit")->text(), QStringLiteral("412345679"));
+
     // The next locator on the line gets the next MMSI.
+    sim->setRecord(exampleRecord());
     press(QStringLiteral("write"));
     QCOMPARE(sim->record().mmsi, 412345679u);
     QCOMPARE(edit("lineEdit")->text(), QStringLiteral("412345680"));
@@ -598,7 +610,8 @@ void TestOperations::lastMmsiIsWrittenOnce()
     QCOMPARE(closer.boxes[1].text, emptyMmsiText);
     QCOMPARE(sim->requests().size(), requestsBefore);
 
-    // A new MMSI typed in starts the line again.
+    // A new MMSI typed in starts the line again, on the next locator.
+    sim->setRecord(exampleRecord());
     QTest::keyClicks(edit("lineEdit"), QStringLiteral("412000000"));
     press(QStringLiteral("write"));
     QCOMPARE(closer.boxes.size(), 3);

@@ -1,5 +1,6 @@
 // The real window, driven headless: start-up state, input rules, language
 // switching and the rules that tie fields together.
+#include "DataFolderScope.h"
 #include "FieldCatalogue.h"
 #include "FormProbe.h"
 #include "LanguageTexts.h"
@@ -9,6 +10,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDialog>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLayout>
@@ -680,6 +682,13 @@ void TestWindow::productionMode()
     mmsiEdit->setText(mmsi);
     QCOMPARE(name->text(), QStringLiteral("KV000001")); // not mirrored while off
 
+    // Switching it on asks which ledger to use; OK with this user's own.
+    DataFolderScope dataFolder;
+    QTimer::singleShot(0, [] {
+        auto *dialog = qobject_cast<QDialog *>(QApplication::activeModalWidget());
+        if (dialog)
+            dialog->accept();
+    });
     production->click();
     QVERIFY(production->isChecked());
     QCOMPARE(name->text(), mmsi);

@@ -2,10 +2,19 @@
 
 #include "ConfigRecord.h"
 #include "FieldCatalogue.h"
+#include "RecordCheck.h"
 
 #include <QMap>
 #include <QStringList>
 #include <QVariant>
+
+// A value of a patched record that cannot be sent.
+struct PatchProblem
+{
+    FieldProblem problem;
+    bool own = false; // the patch set it (otherwise it came from the base record)
+    QString origin;   // where the patch's value came from; empty when not own
+};
 
 // Field values given on the command line or in a JSON file, laid over a
 // record (the locator's own, or the defaults of the window's form). Each
@@ -30,14 +39,12 @@ public:
     // inside a call sign, unused bits), goes back to it as it came.
     QByteArray appliedToBytes(const QByteArray &locatorBytes) const;
 
-    // One message per value of the patched record that cannot be sent,
-    // naming the option or file it came from and what would be valid.
-    // Empty when the record can be sent.
-    QStringList refusals(const ConfigRecord &base) const;
-
-    // The same, limited to the fields this patch sets: values can be
-    // judged before the locator is asked for anything.
-    QStringList refusalsOfOwnValues() const;
+    // Every value of the patched record that cannot be sent; empty when the
+    // record can be sent. ownOnly limits them to the fields this patch sets,
+    // so that values can be judged before the locator is asked anything.
+    QVector<PatchProblem> problems(const ConfigRecord &base, bool ownOnly = false) const;
+    // problems() of this patch's own values over the window's defaults.
+    QVector<PatchProblem> problemsOfOwnValues() const;
 
 private:
     struct Value
@@ -45,7 +52,5 @@ private:
         QVariant value;
         QString origin;
     };
-    QStringList describe(const ConfigRecord &record, bool ownOnly) const;
-
     QMap<RecordField, Value> m_values;
 };

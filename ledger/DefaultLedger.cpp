@@ -1,0 +1,21 @@
+#include "DefaultLedger.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QStandardPaths>
+
+QString defaultLedgerPath()
+{
+    const QString data = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
+    return QDir(data).filePath(QStringLiteral("locator-writer/") + kEarlierLedgerFile);
+}
+
+bool makeLedgerFolder(const QString &path, QString *problem)
+{
+    const QString folder = QFileInfo(path).absolutePath();
+    if (QDir().mkpath(folder))
+        return true;
+    *problem
+        = QStringLiteral("cannot create the folder %1 for the ledger").arg(QDir::toNativeSeparators(folder));
+    return false;
+}

@@ -1,0 +1,3 @@
+#include "LineLog.h"
+
+Q_LOGGING_CATEGORY(lcLine, "locator.line", QtInfoMsg)

@@ -1,0 +1,6 @@
+#pragma once
+
+#include <QLoggingCategory>
+
+// The line's own traces: which port is tried, what the port layer reports.
+Q_DECLARE_LOGGING_CATEGORY(lcLine)
