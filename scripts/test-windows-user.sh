@@ -170,11 +170,55 @@ guide_box() { # <box title> [name]: the box over the window, then closed with Re
   local box i
   box=$(wait_window "^$1\$" 30) || { echo "no box '$1'" >&2; return 1; }
   sleep 1
-  [ -z "${2:-}" ] || guide_shot "$2"
+  if [ -n "${2:-}" ]; then
+    # The window and the box, which a long text makes wider than the window.
+    local X Y WIDTH HEIGHT right bottom
+    eval "$(xdotool getwindowgeometry --shell "$box" | grep -E '^(X|Y|WIDTH|HEIGHT)=')"
+    right=$(( X + WIDTH > WINDOW_SIZE_EXPECTED[0] ? X + WIDTH : WINDOW_SIZE_EXPECTED[0] ))
+    bottom=$(( Y + HEIGHT > WINDOW_SIZE_EXPECTED[1] ? Y + HEIGHT : WINDOW_SIZE_EXPECTED[1] ))
+    xdotool mousemove 1200 1000
+    sleep 0.5
+    import -window root -crop "${right}x${bottom}+0+0" +repage "$GUIDE/$2.png"
+  fi
   # Without a window manager the keyboard goes to the window under the pointer.
   xdotool mousemove --window "$box" 10 10 key Return
   for i in $(seq 50); do
     xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | grep -qx "$box" || return 0
+    sleep 0.2
+  done
+  return 1
+}
+guide_dialog() { # <title> [name]: the ledger dialog after its Check, then accepted with OK
+  local dialog X Y WIDTH HEIGHT i
+  dialog=$(wait_window "^$1\$" 30) || { echo "no dialog '$1'" >&2; return 1; }
+  sleep 1
+  eval "$(xdotool getwindowgeometry --shell "$dialog" | grep -E '^(X|Y|WIDTH|HEIGHT)=')"
+  [ -n "${2:-}" ] || { guide_dialog_ok "$1" "$dialog" "$WIDTH" "$HEIGHT"; return; }
+  # Check (right of the next free MMSI), then OK (left of Cancel, below).
+  xdotool mousemove --window "$dialog" 10 10; sleep 0.3
+  xdotool mousemove --window "$dialog" $((WIDTH - 50)) $((HEIGHT - 57)); sleep 0.3
+  # The next free MMSI appears once the ledger is open: wait for its line to change.
+  local line before
+  line="300x16+$((X + 100))+$((Y + HEIGHT - 66))"
+  before=$(import -window root -crop "$line" png:- | md5sum)
+  xdotool click 1
+  for i in $(seq 150); do
+    [ "$(import -window root -crop "$line" png:- | md5sum)" != "$before" ] && break
+    sleep 0.2
+  done
+  sleep 0.5
+  xdotool mousemove 600 600
+  sleep 0.5
+  import -window root -crop "${WIDTH}x${HEIGHT}+$X+$Y" +repage "$GUIDE/$2.png"
+  guide_dialog_ok "$1" "$dialog" "$WIDTH" "$HEIGHT"
+}
+guide_dialog_ok() { # <title> <dialog id> <width> <height>: OK, left of Cancel
+  local i
+  xdotool mousemove --window "$2" 10 10; sleep 0.3
+  xdotool mousemove --window "$2" $(($3 - 134)) $(($4 - 25)); sleep 0.3
+  xdotool click 1
+  for i in $(seq 300); do
+    xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | grep -qx "$2" || return 0
     sleep 0.2
   done
   return 1
@@ -188,6 +232,12 @@ guide_window_steps() {
   xdotool mousemove 290 421 click 1 # <中文>
   wait_window "网位仪" 10 >/dev/null || return 1
   guide_shot zh-01-start
+  # The ledger is opened once before the first device operation: under Wine
+  # its first opening after a Read does not return (the window then ignores
+  # input; reported).
+  xdotool mousemove 397 422 click 1 # 量产模式
+  guide_dialog 量产台账 || return 1
+  xdotool mousemove 397 422 click 1 # off again
   xdotool mousemove 308 489 click 1 # 读取
   guide_box 成功 zh-02-read-success && guide_shot zh-03-read-done || return 1
   guide_type 140 91 "MINGZHU 8"
@@ -212,22 +262,33 @@ guide_window_steps() {
   xdotool mousemove 313 127 click 1
   guide_box 错误 zh-10-passwords-differ || return 1
   guide_type 400 72; guide_type 400 98
+  # Production mode: the ledger dialog first, on a ledger of its own.
   guide_type 143 49 412000001
   xdotool mousemove 397 422 click 1 # 量产模式
-  guide_shot zh-11-production-on
+  guide_dialog 量产台账 zh-11-production-dialog || return 1
+  guide_shot zh-12-production-on
   xdotool mousemove 421 489 click 1
-  guide_box 成功 zh-12-production-write && guide_shot zh-13-production-next || return 1
+  guide_box 成功 zh-13-production-write && guide_shot zh-14-production-next || return 1
+  # The same unit again: it holds an MMSI of the ledger already.
+  xdotool mousemove 421 489 click 1
+  guide_box 失败 zh-15-already-programmed || return 1
+  guide_type 143 49 412000001
+  xdotool mousemove 421 489 click 1
+  guide_box 失败 zh-16-mmsi-taken || return 1
+  xdotool mousemove 397 422 click 1 # off
+  xdotool mousemove 397 422 click 1 # on again: the ledger's next free MMSI
+  guide_dialog 量产台账 zh-17-ledger-next-free || return 1
+  xdotool mousemove 397 422 click 1 # off
   guide_type 143 49
   xdotool mousemove 421 489 click 1
-  guide_box 出错 zh-14-mmsi-missing || return 1
-  xdotool mousemove 397 422 click 1 # production mode off
+  guide_box 出错 zh-18-mmsi-missing || return 1
   guide_type 143 49 412000123
   # No locator: the port stays listed, but nothing answers behind it.
   local link status=0
   link=$(readlink "$WINEPREFIX/dosdevices/com5")
   rm "$WINEPREFIX/dosdevices/com5"
   xdotool mousemove 308 489 click 1
-  guide_box 失败 zh-15-no-locator || status=1
+  guide_box 失败 zh-19-no-locator || status=1
   ln -sfn "$link" "$WINEPREFIX/dosdevices/com5"
   return "$status"
 }
@@ -244,6 +305,8 @@ maybe_take_guide_pictures() {
   [ -n "${LOCATOR_GUIDE_PICTURES:-}" ] || return 0
   GUIDE=$LOCATOR_GUIDE_PICTURES
   mkdir -p "$GUIDE"
+  # A ledger of its own for the pictures of production mode.
+  rm -f "$WINEPREFIX"/drive_c/users/*/AppData/Local/locator-writer/production-ledger.sqlite*
   # The locator as a dealer might get it.
   cli write --port COM5 --mmsi 412000123 --name "ZHEYU 1" --tx-timer 4 --call-sign BY1234 \
     --dim-a 0 --dim-b 0 --dim-c 0 --dim-d 0 >/dev/null || return 1
