@@ -10,6 +10,8 @@
 WINDOW_SIZE_EXPECTED=(470 513)
 WINDOW_SIZE_SLACK=10
 UNINSTALL_KEY='HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall\LocatorWriter'
+# Where the guide's pictures go, if asked for (relative to where the tests start).
+GUIDE=${LOCATOR_GUIDE_PICTURES:+$(realpath -m "$LOCATOR_GUIDE_PICTURES")}
 
 # --- The version resource and README.txt in Chinese ------------------------------
 utf16() { printf '%s' "$1" | iconv -f UTF-8 -t UTF-16LE; }
@@ -100,10 +102,10 @@ installer_in_chinese() {
   fi
   kill "$setup_pid" 2>/dev/null || true
   wait "$setup_pid" 2>/dev/null || true
-  if [ "$status" = 0 ] && [ -n "${LOCATOR_GUIDE_PICTURES:-}" ]; then
-    mkdir -p "$LOCATOR_GUIDE_PICTURES"
-    cp "$RESULTS/installer-language.png" "$LOCATOR_GUIDE_PICTURES/zh-20-installer-language.png"
-    cp "$RESULTS/installer-licence.png" "$LOCATOR_GUIDE_PICTURES/zh-21-installer-licence.png"
+  if [ "$status" = 0 ] && [ -n "$GUIDE" ]; then
+    mkdir -p "$GUIDE"
+    cp "$RESULTS/installer-language.png" "$GUIDE/zh-20-installer-language.png"
+    cp "$RESULTS/installer-licence.png" "$GUIDE/zh-21-installer-licence.png"
   fi
   return "$status"
 }
@@ -301,14 +303,16 @@ guide_window_pictures() {
   stop_window "$win"
   return "$status"
 }
+# This user's default ledger in the prefix.
+remove_default_ledger() { rm -f "$WINEPREFIX"/drive_c/users/*/AppData/Local/locator-writer/production-ledger.sqlite*; }
 maybe_take_guide_pictures() {
-  [ -n "${LOCATOR_GUIDE_PICTURES:-}" ] || return 0
-  GUIDE=$LOCATOR_GUIDE_PICTURES
+  [ -n "$GUIDE" ] || return 0
   mkdir -p "$GUIDE"
-  # A ledger of its own for the pictures of production mode.
-  rm -f "$WINEPREFIX"/drive_c/users/*/AppData/Local/locator-writer/production-ledger.sqlite*
+  # A ledger of its own for the pictures of production mode, gone afterwards.
+  remove_default_ledger
   # The locator as a dealer might get it.
   cli write --port COM5 --mmsi 412000123 --name "ZHEYU 1" --tx-timer 4 --call-sign BY1234 \
     --dim-a 0 --dim-b 0 --dim-c 0 --dim-d 0 >/dev/null || return 1
   check "pictures for the user guide, in $GUIDE" guide_window_pictures
+  remove_default_ledger
 }
