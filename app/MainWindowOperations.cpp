@@ -106,7 +106,7 @@ void MainWindow::on_pushButton_2_clicked()
 {
     const quint8 language = currentLanguage;
 
-    ui->progressBar->setValue(0);
+    setProgressLater(*ui->progressBar, 0);
     if (ui->lineEdit->text().isEmpty()) {
         showMessage(this, text(Message::MmsiMissing, language));
         return;

@@ -9,6 +9,7 @@
 #include <functional>
 #include <memory>
 
+class QProgressBar;
 class QTimer;
 class QWidget;
 class Serial;
@@ -16,6 +17,12 @@ class Serial;
 // One modal box of an operation's outcome: about-style, one OK button,
 // parented to the window.
 void showMessage(QWidget *window, const LanguageTexts::MessageText &message);
+
+// Sets the bar's value without the immediate repaint of
+// QProgressBar::setValue: the bar is painted with the window's next paint,
+// so a slot does not paint before it sends (or joins what the window still
+// owes to a run that has just ended).
+void setProgressLater(QProgressBar &bar, int value);
 
 // One device operation of the window, from the moment it locks the controls
 // to the moment it unlocks them. It owns the operation's serial channel and
@@ -29,6 +36,12 @@ void showMessage(QWidget *window, const LanguageTexts::MessageText &message);
 //  - a direct QCoreApplication::quit() cannot be held back; the run notices
 //    it when it starts and after each request and each box (the only times
 //    events are delivered), and ends without sending or showing more.
+// The window's paints are held back while the run works towards a request
+// or a box, and let go while the channel waits on an idle line (the quiet
+// period after a reply) and while a box is open: the controls locked, the
+// progress and the controls unlocked by the previous run are painted then,
+// in one go, and no paint delays a request, a reply or a box. A paint held
+// for 100 ms (the run waits on something else) is let go all the same.
 class OperationRun : public QObject
 {
     Q_OBJECT
@@ -77,16 +90,20 @@ private:
     void noticeQuit();
     void stop();
     void cutWaitShort();
+    void letWindowPaint();
     static bool applicationQuitting();
 
     QPointer<QWidget> m_window;
     ControlsSwitch m_setControlsEnabled;
     std::unique_ptr<Serial> m_channel;
-    QString m_locatorPort;      // where the run's first answer came from
-    QTimer *m_cutter = nullptr; // keeps any further wait of the channel short once stopped
+    QString m_locatorPort;             // where the run's first answer came from
+    QTimer *m_cutter = nullptr;        // keeps any further wait of the channel short once stopped
+    QTimer *m_paintDeadline = nullptr; // lets a held paint go when no channel wait does
     bool m_closeHeld = false;
     bool m_quitHeld = false;
     bool m_quitting = false;
     bool m_reporting = false;
     bool m_finished = false;
+    bool m_holdPaints = false;   // the window's update requests are held back
+    bool m_paintPending = false; // one was held back and is still owed
 };

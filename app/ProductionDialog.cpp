@@ -14,6 +14,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSysInfo>
+#include <QTimer>
 #include <QVBoxLayout>
 
 ProductionDialog::ProductionDialog(const ProductionLedgerChoice &choice, LedgerThread &ledger,
@@ -90,6 +91,8 @@ ProductionDialog::ProductionDialog(const ProductionLedgerChoice &choice, LedgerT
     connect(buttons, &QDialogButtonBox::accepted, this, &ProductionDialog::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &ProductionDialog::reject);
     setMinimumWidth(480);
+    // What the ledger holds now, as soon as the dialog is on screen.
+    QTimer::singleShot(0, this, &ProductionDialog::check);
 }
 
 ProductionLedgerChoice ProductionDialog::choice() const

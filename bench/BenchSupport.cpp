@@ -10,6 +10,7 @@
 #include <QDir>
 #include <QEvent>
 #include <QFile>
+#include <QLoggingCategory>
 #include <QMessageBox>
 #include <QTimer>
 
@@ -51,6 +52,13 @@ double cpuSeconds()
     return double(ts.tv_sec) + double(ts.tv_nsec) / 1e9;
 }
 
+double threadCpuSeconds()
+{
+    timespec ts{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return double(ts.tv_sec) + double(ts.tv_nsec) / 1e9;
+}
+
 double median(QList<double> values)
 {
     if (values.isEmpty())
@@ -80,6 +88,46 @@ void listOnly(SimulatedLocator &locator)
     const QString path = locator.devicePath();
     SimulatedLocator *sim = &locator;
     setPortLister([sim, path] { return sim->isPlugged() ? QStringList{path} : QStringList(); });
+}
+
+namespace {
+PortTrace *g_trace = nullptr;
+const QElapsedTimer *g_traceClock = nullptr;
+} // namespace
+
+PortTrace::PortTrace(const QElapsedTimer &clock)
+{
+    g_trace = this;
+    g_traceClock = &clock;
+    QLoggingCategory::setFilterRules(QStringLiteral("locator.serial.debug=true"));
+    m_previous = qInstallMessageHandler(&PortTrace::handle);
+}
+
+PortTrace::~PortTrace()
+{
+    qInstallMessageHandler(m_previous);
+    QLoggingCategory::setFilterRules(QString());
+    g_trace = nullptr;
+    g_traceClock = nullptr;
+}
+
+void PortTrace::clear() { listed.clear(), opened.clear(), sent.clear(), replied.clear(), closed.clear(); }
+
+void PortTrace::handle(QtMsgType type, const QMessageLogContext &context, const QString &message)
+{
+    if (type != QtDebugMsg || qstrcmp(context.category, "locator.serial") != 0 || !g_trace)
+        return;
+    const qint64 ns = g_traceClock->nsecsElapsed();
+    if (message.startsWith(QLatin1Char('(')))
+        g_trace->listed.append(ns); // the list of names
+    else if (message.startsWith(QLatin1String("send")))
+        g_trace->sent.append(ns);
+    else if (message.startsWith(QLatin1String("reply")))
+        g_trace->replied.append(ns);
+    else if (message.startsWith(QLatin1String("closed")))
+        g_trace->closed.append(ns);
+    else
+        g_trace->opened.append(ns); // the port opened
 }
 
 BoxCloser::BoxCloser() { qApp->installEventFilter(this); }

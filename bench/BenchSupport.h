@@ -35,7 +35,8 @@ constexpr double exchangeFloorMs(int bytes) { return bytes * kByteMs + kQuietMs;
 int openFileDescriptors();
 // A number from /proc/self/status: statusValue("VmRSS:") in KiB, "Threads:".
 qint64 statusValue(const char *key);
-double cpuSeconds(); // CPU time of this process
+double cpuSeconds();       // CPU time of this process
+double threadCpuSeconds(); // CPU time of the calling thread
 double median(QList<double> values);
 
 // Sends every reply as late as the wire would deliver its last byte: the
@@ -49,6 +50,24 @@ void listOnly(SimulatedLocator &locator);
 // Keeps warnings on stderr but drops the operations' traces and the
 // offscreen platform's note on every box, which would bury the figures.
 void quietDebugOutput();
+
+// The port search's own traces, time-stamped on a clock of the caller's:
+// the steps of every request of an operation. Tracing costs a little, so it
+// is switched on only while an instance lives.
+class PortTrace
+{
+public:
+    explicit PortTrace(const QElapsedTimer &clock);
+    ~PortTrace();
+    void clear();
+
+    // Nanoseconds on the clock, one entry per request (the listing, once).
+    QList<qint64> listed, opened, sent, replied, closed;
+
+private:
+    static void handle(QtMsgType type, const QMessageLogContext &context, const QString &message);
+    QtMessageHandler m_previous;
+};
 
 // Closes each message box as soon as it is shown and remembers when that
 // was and what it said; nothing polls, so nothing is added to a run.

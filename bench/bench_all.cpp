@@ -117,12 +117,11 @@ int main(int argc, char *argv[])
         const QString key = QString::fromLatin1(l.key);
         const double measured = f.value(key + QStringLiteral("_ms"));
         const double floor = f.value(key + QStringLiteral("_floor_ms"));
-        const double withPump = f.value(key + QStringLiteral("_floor_pump_ms"));
-        row(l.name, ms(measured), QString::asprintf("%.1f ms (+pump %.1f ms)", floor, withPump),
-            qPrintable(QString::asprintf("<= 5%% over: %.1f%% (+pump %.1f%%)",
-                                         100 * (measured - floor) / floor,
-                                         100 * (measured - withPump) / withPump)),
-            measured > 0 && measured <= 1.05 * withPump);
+        const double withPorts = f.value(key + QStringLiteral("_unavoidable_ms"));
+        const double goal = f.value(key + QStringLiteral("_goal_ms"));
+        row(l.name, ms(measured), QString::asprintf("%.1f ms (+ports %.1f ms)", floor, withPorts),
+            qPrintable(QString::asprintf("<= 3%% over +ports: %.1f%%", 100 * (measured - withPorts) / floor)),
+            measured > 0 && measured <= goal);
     }
     const double channelCpu = percentOfCore(waitLines, QStringLiteral("queryDevice, one silent port"));
     row("CPU, queryDevice on a silent port (3 s)", QString::asprintf("%.2f %% of a core", channelCpu),
@@ -149,9 +148,9 @@ int main(int argc, char *argv[])
     const double floorPerMinute = f.value(QStringLiteral("soak_floor_per_minute"));
     row("Production throughput, locators a minute", QString::asprintf("%.1f", perMinute),
         QString::asprintf("floor %.1f", floorPerMinute),
-        qPrintable(QString::asprintf("within 5%% of floor: %.1f%% below",
+        qPrintable(QString::asprintf("within 3%% of floor: %.1f%% below",
                                      100 * (floorPerMinute - perMinute) / floorPerMinute)),
-        perMinute >= 0.95 * floorPerMinute);
+        perMinute >= 0.97 * floorPerMinute);
     row("Soak: consecutive MMSIs, flat fds and memory",
         QString::asprintf("%d units", int(f.value(QStringLiteral("soak_units")))),
         QString::asprintf("fds %d->%d, RSS %.1f->%.1f MiB", int(f.value(QStringLiteral("soak_fds_start"))),

@@ -64,19 +64,27 @@ double unitsPerMinute(int lines, int unitsPerLine, const QString &ledger, int *f
     return lines * unitsPerLine / minutes;
 }
 
+// One line's pace: its run's time per unit, against the protocol's floor
+// for a unit plus the time the line stands empty between two units (there
+// is one such gap fewer than units), which no line can beat.
 void throughput(const QString &kind, const std::function<QString(int)> &freshLedger, int unitsPerLine,
-                int *failures)
+                double floorMs, int *failures)
 {
-    std::printf("\n%s ledger, %d units per line\n", qPrintable(kind), unitsPerLine);
-    std::printf("  lines  units/min  1 line x N  ratio to 1 line\n");
+    const double goalMs = floorMs + kAbsentMs * (unitsPerLine - 1.0) / unitsPerLine;
+    std::printf("\n%s ledger, %d units per line; floor + absence %.0f ms a unit\n", qPrintable(kind),
+                unitsPerLine, goalMs);
+    std::printf("  lines  units/min  1 line x N  ratio to 1 line  ms/unit/line  above floor+absence\n");
     double one = 0;
     for (int lines : {1, 2, 4, 8}) {
         const double rate = unitsPerMinute(lines, unitsPerLine, freshLedger(lines), failures);
         if (lines == 1)
             one = rate;
-        std::printf("  %5d  %9.1f  %10.1f  %6.2f\n", lines, rate, one * lines, rate / one);
+        const double paceMs = 60000.0 * lines / rate;
+        std::printf("  %5d  %9.1f  %10.1f  %15.2f  %12.0f  %+18.1f %%\n", lines, rate, one * lines,
+                    rate / one, paceMs, 100 * (paceMs - goalMs) / goalMs);
         std::printf("= %s_lines_%d_units_per_min %.1f\n", qPrintable(kind), lines, rate);
         std::printf("= %s_lines_%d_ratio %.2f\n", qPrintable(kind), lines, rate / one);
+        std::printf("= %s_lines_%d_pace_ms %.0f\n", qPrintable(kind), lines, paceMs);
     }
 }
 
@@ -133,7 +141,7 @@ int main(int argc, char *argv[])
     int run = 0;
     throughput(
         QStringLiteral("sqlite"),
-        [&](int) { return dir.filePath(QStringLiteral("line-%1.sqlite").arg(++run)); }, unitsPerLine,
+        [&](int) { return dir.filePath(QStringLiteral("line-%1.sqlite").arg(++run)); }, unitsPerLine, floorMs,
         &failures);
 
     if (postgres) {
@@ -158,7 +166,8 @@ int main(int argc, char *argv[])
                     pgMs, 100 * pgMs / floorMs, pgMs);
         int database = 0;
         throughput(
-            QStringLiteral("postgres"), [&](int) { return url(++database); }, unitsPerLine, &failures);
+            QStringLiteral("postgres"), [&](int) { return url(++database); }, unitsPerLine, floorMs,
+            &failures);
     }
     return failures == 0 ? 0 : 1;
 }

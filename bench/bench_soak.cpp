@@ -1,6 +1,7 @@
 // bench_soak: a factory line of 1,000 locators through the real window in
-// production mode, against a simulated locator that is replaced by a fresh
-// one after every write and answers as late as a 115200-baud line would.
+// production mode on a ledger of its own, against a simulated locator that is
+// replaced by a fresh one after every write and its read-back and answers as
+// late as a 115200-baud line would.
 // Every box is closed as soon as it shows. It prints the open file
 // descriptors and resident memory at the start, every 100 units and at the
 // end, and the throughput next to the protocol's floor.
@@ -23,13 +24,16 @@
 #include <QElapsedTimer>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTemporaryDir>
 
+#include <cmath>
 #include <cstdio>
 
 namespace {
 
 constexpr quint32 kFirstMmsi = 412000001;
 constexpr int kCheckEvery = 100;
+constexpr int kTracedUnits = 30;
 // Memory may settle a little after the first unit (allocator arenas); a
 // leak of one kilobyte a unit shows above this over a full run.
 constexpr qint64 kRssSlackKiB = 1024;
@@ -91,7 +95,10 @@ int main(int argc, char *argv[])
     Bench::emulateWireTime(sim);
     Bench::listOnly(sim);
 
+    QTemporaryDir ledgerDir;
     MainWindow window;
+    window.useLedger(ProductionLedgerChoice::fromText(ledgerDir.filePath(QStringLiteral("soak.sqlite")),
+                                                      QStringLiteral("soak")));
     window.show();
     auto *mmsiField = window.findChild<QLineEdit *>(QStringLiteral("lineEdit"));
     auto *writeButton = window.findChild<QPushButton *>(QStringLiteral("pushButton_2"));
@@ -142,10 +149,10 @@ int main(int argc, char *argv[])
             break;
         }
     }
-    // Every unit but the first arrived fresh: the last one written is still
-    // on the line, waiting for whatever comes next.
-    if (failures == 0 && sim.arrivals() != count - 1) {
-        std::printf("FAIL: %d fresh locators arrived for %d units\n", sim.arrivals() + 1, count);
+    // Every unit is taken off once it is read back and a fresh one put on:
+    // after the last, the next is already waiting.
+    if (failures == 0 && sim.arrivals() != count) {
+        std::printf("FAIL: %d fresh locators arrived for %d units\n", sim.arrivals(), count);
         ++faults;
     }
     // Flat after the first unit: the first operation loads what the toolkit
@@ -163,8 +170,9 @@ int main(int argc, char *argv[])
 
     const int units = written.size();
     const double perMinute = seconds > 0 ? units * 60.0 / seconds : 0;
-    const double floorMs
-        = Bench::exchangeFloorMs(Bench::kVerifyBytes) + Bench::exchangeFloorMs(Bench::kFrameBytes);
+    // A unit in production mode: password, read, frame, then password and read back.
+    const double floorMs = 2 * Bench::exchangeFloorMs(Bench::kVerifyBytes)
+        + 2 * Bench::exchangeFloorMs(Bench::kReadBytes) + Bench::exchangeFloorMs(Bench::kFrameBytes);
     std::printf("%d units in %.1f s: %.1f locators a minute (floor %.1f: %.1f ms a unit, "
                 "measured %.1f ms)\n",
                 units, seconds, perMinute, 60000.0 / floorMs, floorMs,
@@ -177,5 +185,65 @@ int main(int argc, char *argv[])
                 "= soak_rss_end_kib %lld\n= soak_ok %d\n",
                 units, perMinute, 60000.0 / floorMs, start.fds, last.fds,
                 static_cast<long long>(start.rssKiB), static_cast<long long>(last.rssKiB), faults ? 0 : 1);
+
+    // Where a unit's time goes: more units, each traced step by step (the
+    // port search's traces and the locator's arrivals), after the figures
+    // above were taken. Medians in ms.
+    if (failures == 0) {
+        QElapsedTimer unitClock;
+        QList<qint64> atLocator;
+        QObject::connect(&sim, &SimulatedLocator::requestReceived, &sim,
+                         [&] { atLocator.append(unitClock.nsecsElapsed()); });
+        QList<double> total, toListed, open, close, locator, waitOver, between, toBox, afterBox;
+        const int simDelays[] = {int(std::lround(Bench::kVerifyBytes * Bench::kByteMs)),
+                                 int(std::lround(Bench::kFrameBytes * Bench::kByteMs))};
+        Bench::PortTrace trace(unitClock);
+        for (int unit = 0; unit < kTracedUnits; ++unit) {
+            trace.clear();
+            atLocator.clear();
+            closer.clock.start();
+            unitClock.start();
+            writeButton->click();
+            const qint64 endNs = unitClock.nsecsElapsed();
+            const qint64 boxNs = closer.shownAtNs;
+            if (trace.listed.size() != 1 || trace.opened.size() != 2 || trace.replied.size() != 2
+                || trace.closed.size() != 2 || atLocator.size() != 2)
+                continue;
+            total.append(double(endNs) / 1e6);
+            toListed.append(double(trace.listed[0]) / 1e6);
+            for (int i = 0; i < 2; ++i) {
+                open.append(double(trace.opened[i] - (i ? trace.closed[0] : trace.listed[0])) / 1e6);
+                close.append(double(trace.closed[i] - trace.replied[i]) / 1e6);
+                locator.append(double(atLocator[i] - trace.opened[i]) / 1e6);
+                waitOver.append(double(trace.replied[i] - atLocator[i]) / 1e6 - simDelays[i]
+                                - Bench::kQuietMs);
+            }
+            between.append(double(trace.opened[1] - trace.closed[0]) / 1e6);
+            toBox.append(double(boxNs - trace.closed[1]) / 1e6);
+            afterBox.append(double(endNs - boxNs) / 1e6);
+        }
+        using Bench::median;
+        const double simFloor = 2 * Bench::kQuietMs + simDelays[0] + simDelays[1];
+        std::printf("\nOne unit, step by step (%d more units traced; medians, ms):\n", int(total.size()));
+        std::printf("  %-62s %7.2f\n", "click to the ports listed (form taken, frame built, controls locked)",
+                    median(toListed));
+        std::printf("  %-62s %7.2f x 2\n", "open the port (lock file included)", median(open));
+        std::printf("  %-62s %7.2f x 2\n", "request written and read by the locator", median(locator));
+        std::printf("  %-62s %7.2f x 2\n", "wait beyond wire time and 100 ms (timers' lateness)",
+                    median(waitOver));
+        std::printf("  %-62s %7.2f x 2\n", "close the port (lock file included)", median(close));
+        std::printf("  %-62s %7.2f\n", "last port closed to the box shown (progress, box)", median(toBox));
+        std::printf("  %-62s %7.2f\n", "box shown to the next click (box painted, closed; MMSI advanced)",
+                    median(afterBox));
+        std::printf("  %-62s %7.2f\n", "the simulated locator's wire time and quiet", simFloor);
+        std::printf("  %-62s %7.2f (the parts add up to %.2f)\n", "a unit, click to click", median(total),
+                    simFloor + median(toListed)
+                        + 2 * (median(open) + median(locator) + median(waitOver) + median(close))
+                        + median(toBox) + median(afterBox));
+        std::printf(
+            "= soak_step_to_listed_ms %.3f\n= soak_step_open_ms %.3f\n= soak_step_close_ms %.3f\n"
+            "= soak_step_wait_over_ms %.3f\n= soak_step_to_box_ms %.3f\n= soak_step_after_box_ms %.3f\n",
+            median(toListed), median(open), median(close), median(waitOver), median(toBox), median(afterBox));
+    }
     return faults ? 1 : 0;
 }

@@ -14,11 +14,16 @@ class QCommandLineParser;
 struct CliCommand
 {
     QString name;
-    QString synopsis;        // the arguments after the name, for usage lines
-    QString summary;         // one line in the tool's help
-    QString description;     // more for the command's help; may be empty
-    QStringList positionals; // names of positional arguments, in order
-    QStringList repeatable;  // options that may be given more than once
+    QString synopsis;    // the arguments after the name, for usage lines
+    QString summary;     // one line in the tool's help
+    QString description; // more for the command's help; may be empty
+    struct Positional
+    {
+        QString name;
+        QString help;
+    };
+    QVector<Positional> positionals; // in order
+    QStringList repeatable;          // options that may be given more than once
     std::function<void(QCommandLineParser &)> addOptions;
     std::function<int(const QCommandLineParser &)> run;
 };
@@ -34,6 +39,10 @@ CliCommand encodeCli();
 CliCommand decodeCli();
 
 const QVector<CliCommand> &cliCommands();
+
+// One or two command lines that show a command at work, for its help and the
+// man page; each is followed by a comment after "#".
+QStringList commandExamples(const QString &command);
 
 // Runs the tool on its arguments (program name first); returns the exit status.
 int runCli(const QStringList &arguments);

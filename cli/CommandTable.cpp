@@ -9,36 +9,46 @@
 namespace {
 
 const QString kTool = QStringLiteral("locator-cli");
+const QString kExitCodesTopic = QStringLiteral("exit-codes");
+const QString kVerbose = QStringLiteral("--verbose");
 
-QString exitStatusHelp()
+// The options that may stand before the command and apply to every command.
+struct GlobalOptions
 {
-    return QStringLiteral("Exit status:\n"
-                          "  0  success\n"
-                          "  1  other failure\n"
-                          "  2  bad arguments or values; nothing was written\n"
-                          "  3  no locator found\n"
-                          "  4  wrong password\n"
-                          "  5  no answer to the data request (read or write), or an incomplete record\n"
-                          "  6  the record read back differs from the one written\n"
-                          "  7  MMSI range used up (produce)\n"
-                          "  8  the ledger cannot be opened or written (produce, ledger)\n"
-                          "  9  the ledger failed mid-run; nothing more was sent (produce)\n"
-                          " 10  the ledger holds another MMSI range (produce)\n"
-                          " 11  the ledger was written by a later release (produce, ledger)\n");
+    bool verbose = false;
+};
+
+QString exitCodesHelp()
+{
+    QString text = QStringLiteral("Exit status:\n");
+    for (const ExitCodeMeaning &entry : kExitCodeMeanings)
+        text += QStringLiteral("%1  %2\n").arg(int(entry.code), 3).arg(QLatin1String(entry.meaning));
+    return text;
+}
+
+QString exitCodesPointer()
+{
+    return QStringLiteral("Exit status: 0 on success; '%1 help %2' lists the others.\n")
+        .arg(kTool, kExitCodesTopic);
 }
 
 QString toolHelp()
 {
-    QString text = QStringLiteral("Usage: %1 COMMAND [options]\n\n"
+    QString text = QStringLiteral("Usage: %1 [--verbose] COMMAND [options]\n\n"
                                   "Reads and writes the AIS static data of a net locator on a serial "
                                   "port, for scripts and factory lines.\nData goes to stdout, progress "
                                   "and errors to stderr.\n\nCommands:\n")
                        .arg(kTool);
     for (const CliCommand &command : cliCommands())
         text += QStringLiteral("  %1 %2\n").arg(command.name, -15).arg(command.summary);
-    text += QStringLiteral("\nRun '%1 help COMMAND' or '%1 COMMAND --help' for a command's options.\n\n")
+    text += QStringLiteral("\nOptions before the command:\n"
+                           "  --verbose       Trace the exchanges on stderr (passwords masked).\n"
+                           "  -h, --help      Show this help.\n"
+                           "  -v, --version   Show the version.\n\n"
+                           "Run '%1 help COMMAND' or '%1 COMMAND --help' for a command's options and "
+                           "examples.\n")
                 .arg(kTool);
-    return text + exitStatusHelp();
+    return text + exitCodesPointer();
 }
 
 const CliCommand *findCommand(const QString &name)
@@ -57,8 +67,8 @@ void prepareParser(const CliCommand &command, QCommandLineParser &parser)
         description += QStringLiteral("\n\n") + command.description;
     parser.setApplicationDescription(description);
     parser.addHelpOption();
-    for (const QString &positional : command.positionals)
-        parser.addPositionalArgument(positional, QString());
+    for (const CliCommand::Positional &positional : command.positionals)
+        parser.addPositionalArgument(positional.name, positional.help);
     if (command.addOptions)
         command.addOptions(parser);
 }
@@ -71,14 +81,27 @@ QString commandHelp(const CliCommand &command)
     // Qt's usage line puts the options before the command; ours is the other way round.
     const int endOfUsage = text.indexOf(QLatin1Char('\n'));
     text.replace(0, endOfUsage,
-                 QStringLiteral("Usage: %1 %2 %3\n").arg(kTool, command.name, command.synopsis));
-    return text + QLatin1Char('\n') + exitStatusHelp();
+                 QStringLiteral("Usage: %1 %2 %3\n").arg(kTool, command.name, command.synopsis).trimmed()
+                     + QLatin1Char('\n'));
+    const QStringList examples = commandExamples(command.name);
+    if (!examples.isEmpty()) {
+        text += QStringLiteral("\nExamples:\n");
+        for (const QString &example : examples)
+            text += QStringLiteral("  ") + example + QLatin1Char('\n');
+    }
+    return text + QLatin1Char('\n') + exitCodesPointer();
 }
 
 int unknownCommand(const QString &name)
 {
     printError(
         QStringLiteral("unknown command \"%1\": run '%2 --help' for the list of commands").arg(name, kTool));
+    return ExitBadArguments;
+}
+
+int unknownTopic(const QString &name)
+{
+    printError(QStringLiteral("no help on \"%1\": give a command, or %2").arg(name, kExitCodesTopic));
     return ExitBadArguments;
 }
 
@@ -97,7 +120,7 @@ QString optionProblem(const CliCommand &command, const QCommandLineParser &parse
     return portOptionProblem(parser);
 }
 
-int runCommand(const CliCommand &command, const QStringList &arguments)
+int runCommand(const CliCommand &command, const QStringList &arguments, const GlobalOptions &global)
 {
     QCommandLineParser parser;
     prepareParser(command, parser);
@@ -127,8 +150,67 @@ int runCommand(const CliCommand &command, const QStringList &arguments)
         printError(QStringLiteral("%1: run '%2 help %3' for its options").arg(problem, kTool, command.name));
         return ExitBadArguments;
     }
-    setVerbose(parser.optionNames().contains(QStringLiteral("verbose")));
+    setVerbose(global.verbose || parser.optionNames().contains(QStringLiteral("verbose")));
     return command.run(parser);
+}
+
+int runHelp(const QString &topic)
+{
+    if (topic.isEmpty()) {
+        printOut(toolHelp());
+        return ExitSuccess;
+    }
+    if (topic == kExitCodesTopic) {
+        printOut(exitCodesHelp());
+        return ExitSuccess;
+    }
+    const CliCommand *command = findCommand(topic);
+    if (!command)
+        return unknownTopic(topic);
+    printOut(commandHelp(*command));
+    return ExitSuccess;
+}
+
+int runTool(const QStringList &arguments)
+{
+    GlobalOptions global;
+    int at = 1;
+    // Options before the command: the ones every command shares, help and version.
+    for (; at < arguments.size() && arguments.at(at).startsWith(QLatin1Char('-')); ++at) {
+        const QString &option = arguments.at(at);
+        if (option == kVerbose) {
+            global.verbose = true;
+        } else if (option == QLatin1String("-h") || option == QLatin1String("--help")
+                   || option == QLatin1String("-?")) {
+            return runHelp(QString());
+        } else if (option == QLatin1String("--version") || option == QLatin1String("-v")) {
+            printOut(QStringLiteral("%1 %2\n").arg(kTool, QStringLiteral(LOCATOR_VERSION)));
+            return ExitSuccess;
+        } else {
+            printError(QStringLiteral("unknown option \"%1\" before the command: only --verbose, --help and "
+                                      "--version go there; a command's own options follow the command")
+                           .arg(option));
+            return ExitBadArguments;
+        }
+    }
+    const QString name = arguments.value(at);
+    if (name.isEmpty()) {
+        printStatus(toolHelp());
+        return ExitBadArguments;
+    }
+    if (name == QLatin1String("help")) {
+        if (arguments.size() > at + 2) {
+            printError(QStringLiteral("help takes one command or topic: %1 help [COMMAND|%2]")
+                           .arg(kTool, kExitCodesTopic));
+            return ExitBadArguments;
+        }
+        return runHelp(arguments.value(at + 1));
+    }
+    const CliCommand *command = findCommand(name);
+    if (!command)
+        return unknownCommand(name);
+    // The command's parser sees the program name followed by the command's own arguments.
+    return runCommand(*command, QStringList{arguments.first()} + arguments.mid(at + 1), global);
 }
 
 } // namespace
@@ -140,40 +222,6 @@ const QVector<CliCommand> &cliCommands()
            produceCli(), ledgerCli(), encodeCli(), decodeCli()};
     return commands;
 }
-
-namespace {
-
-int runTool(const QStringList &arguments)
-{
-    const QString first = arguments.value(1);
-    if (first.isEmpty()) {
-        printStatus(toolHelp());
-        return ExitBadArguments;
-    }
-    if (first == QLatin1String("-h") || first == QLatin1String("--help") || first == QLatin1String("-?")
-        || (first == QLatin1String("help") && arguments.size() == 2)) {
-        printOut(toolHelp());
-        return ExitSuccess;
-    }
-    if (first == QLatin1String("--version") || first == QLatin1String("-v")) {
-        printOut(QStringLiteral("%1 %2\n").arg(kTool, QStringLiteral(LOCATOR_VERSION)));
-        return ExitSuccess;
-    }
-    if (first == QLatin1String("help")) {
-        const CliCommand *command = findCommand(arguments.value(2));
-        if (!command)
-            return unknownCommand(arguments.value(2));
-        printOut(commandHelp(*command));
-        return ExitSuccess;
-    }
-    const CliCommand *command = findCommand(first);
-    if (!command)
-        return unknownCommand(first);
-    // The command's parser sees the program name followed by the command's own arguments.
-    return runCommand(*command, QStringList{arguments.first()} + arguments.mid(2));
-}
-
-} // namespace
 
 int runCli(const QStringList &arguments)
 {

@@ -14,7 +14,11 @@ QString portOptionProblem(const QCommandLineParser &parser);
 
 // --NAME DIGITS, a password of 0 to 6 digits (an empty one is the cleared
 // password, sent as six zero digits). Each command's password options are
-// declared once below; the help line is made from `what`.
+// declared once below; the help line is made from `what`. As an option the
+// password shows in the process list and the shell's history, so it may
+// come instead from --NAME-file PATH (its first line), from the environment
+// (LOCATOR_PASSWORD, LOCATOR_OLD_PASSWORD, ...) or, with --NAME-prompt, from
+// the terminal without echo.
 struct PasswordOption
 {
     QString name;
@@ -29,6 +33,9 @@ inline const PasswordOption kOldPassword{QStringLiteral("old"),
 inline const PasswordOption kNewPassword{QStringLiteral("new"), QStringLiteral("The new password"), true};
 
 void addPasswordOption(QCommandLineParser &parser, const PasswordOption &option);
-// The password given, or an exit-2 outcome when it is missing but required
-// or is not 0 to 6 digits (password is then left as it was).
+// The environment variable a password may come from.
+QString passwordVariable(const PasswordOption &option);
+// The password given, or an exit-2 outcome when it is missing but required,
+// is given more than one way, cannot be read, or is not 0 to 6 digits
+// (password is then left as it was).
 Outcome passwordOption(const QCommandLineParser &parser, const PasswordOption &option, QString *password);

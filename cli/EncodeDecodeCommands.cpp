@@ -7,6 +7,7 @@
 #include "FieldRules.h"
 #include "PatchRefusals.h"
 #include "RecordJson.h"
+#include "StandardInput.h"
 
 #include <QCommandLineParser>
 
@@ -17,6 +18,8 @@ namespace {
 constexpr int kRecordHexDigits = 2 * WireSize::kReadReply; // code, length byte and the record
 // Far longer than any reply or frame; longer text is surely something else.
 constexpr int kMaxHexBytes = 1024;
+// Standard input may also hold spaces and line breaks between the digits.
+constexpr int kMaxInputBytes = 16 * kMaxHexBytes;
 
 bool isHexDigit(QChar c)
 {
@@ -44,10 +47,38 @@ int runEncode(const QCommandLineParser &parser)
     return ExitSuccess;
 }
 
+// The HEX argument, or standard input for "-". Text far longer than a
+// frame is refused here already so that a stray file cannot fill the memory.
+Outcome decodeInput(const QString &argument, QString *text)
+{
+    if (!isStandardInput(argument)) {
+        *text = argument;
+        return Outcome::success();
+    }
+    QByteArray bytes;
+    bool tooLarge = false;
+    QString problem;
+    if (readInput(argument, kMaxInputBytes, &bytes, &tooLarge, &problem)) {
+        *text = QString::fromLatin1(bytes);
+        return Outcome::success();
+    }
+    if (tooLarge) {
+        return Outcome::failure(ExitBadArguments,
+                                QStringLiteral("standard input holds more than %1 bytes, far more than "
+                                               "one reply or frame in hex: give one reply or frame")
+                                    .arg(kMaxInputBytes));
+    }
+    return Outcome::failure(ExitBadArguments, QStringLiteral("cannot read standard input (%1)").arg(problem));
+}
+
 int runDecode(const QCommandLineParser &parser)
 {
+    QString input;
+    const Outcome read = decodeInput(parser.positionalArguments().value(0), &input);
+    if (!read.ok())
+        return reportOutcome(read);
     QString hex;
-    for (const QChar c : parser.positionalArguments().value(0)) {
+    for (const QChar c : input) {
         if (!c.isSpace())
             hex += c;
     }
@@ -85,7 +116,7 @@ CliCommand encodeCli()
 {
     CliCommand command;
     command.name = QStringLiteral("encode");
-    command.synopsis = QStringLiteral("[field options] [--from FILE.json]");
+    command.synopsis = QStringLiteral("[field options] [--from FILE.json|-]");
     command.summary = QStringLiteral("Print the configuration frame of a record as 132 hex digits.");
     command.description
         = QStringLiteral("Fields not given take the window's defaults: %1. No port is touched.")
@@ -99,10 +130,12 @@ CliCommand decodeCli()
 {
     CliCommand command;
     command.name = QStringLiteral("decode");
-    command.synopsis = QStringLiteral("HEX [--json]");
+    command.synopsis = QStringLiteral("HEX|- [--json]");
     command.summary = QStringLiteral("Print the record inside a read reply (or a frame) given as hex.");
     command.description = QStringLiteral("Prints as 'read' does. No port is touched.");
-    command.positionals = QStringList{QStringLiteral("HEX")};
+    command.positionals = {{QStringLiteral("HEX"),
+                            QStringLiteral("A read reply (25 40 ...) or a frame (55 40 ...) in hex, "
+                                           "spaces allowed; - reads it from standard input.")}};
     command.addOptions = [](QCommandLineParser &parser) {
         parser.addOption({QStringLiteral("json"), QStringLiteral("Print one JSON object.")});
     };

@@ -6,18 +6,47 @@
 // numbers are part of the interface and never change meaning.
 enum ExitCode {
     ExitSuccess = 0,
-    ExitFailure = 1,             // anything else
-    ExitBadArguments = 2,        // bad arguments or values; nothing was sent
-    ExitNoLocator = 3,           // no locator answered the password request
-    ExitWrongPassword = 4,       // the locator refused the password
-    ExitNoAnswer = 5,            // no answer to the data request (read or frame)
-    ExitMismatch = 6,            // the record read back differs from the one written
-    ExitMmsiRangeUsedUp = 7,     // produce: no MMSI left in the ledger's range
-    ExitLedgerCannotOpen = 8,    // the ledger cannot be opened, created or written
-    ExitLedgerWentAway = 9,      // the ledger failed mid-run; the line stopped before the next frame
-    ExitLedgerRangeDiffers = 10, // the ledger holds another range than --first-mmsi/--last-mmsi
-    ExitLedgerNewer = 11,        // the ledger was written by a later release
-    ExitUnitsFailed = 12         // produce: the line ran to its end, but at least one unit failed
+    ExitFailure = 1,
+    ExitBadArguments = 2,
+    ExitNoLocator = 3,
+    ExitWrongPassword = 4,
+    ExitNoAnswer = 5,
+    ExitMismatch = 6,
+    ExitMmsiRangeUsedUp = 7,
+    ExitLedgerCannotOpen = 8,
+    ExitLedgerWentAway = 9,
+    ExitLedgerRangeDiffers = 10,
+    ExitLedgerNewer = 11,
+    ExitUnitsFailed = 12
+};
+
+// What each status means, for 'help exit-codes', the man page and the
+// README, which all print this table and nothing else.
+struct ExitCodeMeaning
+{
+    ExitCode code;
+    const char *meaning;
+};
+
+inline constexpr ExitCodeMeaning kExitCodeMeanings[] = {
+    {ExitSuccess, "success"},
+    {ExitFailure, "other failure"},
+    {ExitBadArguments, "bad arguments or values; nothing was written"},
+    {ExitNoLocator, "no locator found"},
+    {ExitWrongPassword, "wrong password"},
+    {ExitNoAnswer, "no answer to the data request (read or frame), or an incomplete record"},
+    {ExitMismatch, "the record read back differs from the one written"},
+    {ExitMmsiRangeUsedUp, "MMSI range used up (produce)"},
+    {ExitLedgerCannotOpen,
+     "the ledger cannot be opened, created or written (no such folder, not a ledger, read-only, disk "
+     "full, server not reachable); nothing was sent"},
+    {ExitLedgerWentAway,
+     "the ledger failed mid-run (disk full, server gone); the line stopped before the "
+     "next frame"},
+    {ExitLedgerRangeDiffers,
+     "the ledger holds another MMSI range than --first-mmsi / --last-mmsi; nothing was sent"},
+    {ExitLedgerNewer, "the ledger was written by a later release; nothing was sent"},
+    {ExitUnitsFailed, "produce: the line ran to its end, but at least one unit failed"},
 };
 
 // The outcome of one step: success, or the exit status and a message that

@@ -40,7 +40,8 @@ void FieldOptions::addTo(QCommandLineParser &parser) const
     if (m_withFromFile) {
         parser.addOption({kFromOption,
                           QStringLiteral("Take field values from a JSON object with the keys of "
-                                         "'read --json'; field options override it."),
+                                         "'read --json' (- reads it from standard input); field "
+                                         "options override it."),
                           QStringLiteral("FILE.json")});
     }
 }

@@ -1,67 +1,154 @@
 #include "CliCommand.h"
 
 #include "Console.h"
-#include "DeviceOptions.h"
 #include "Ledger.h"
 #include "LedgerCsv.h"
+#include "LedgerHtmlReport.h"
 #include "LedgerOptions.h"
+#include "LedgerSummaryOutput.h"
+#include "RawOutput.h"
+#include "ReportFilterOptions.h"
 
 #include <QCommandLineParser>
+#include <QSaveFile>
 
 namespace {
 
-int exportLedger(Ledger &ledger)
+const QString kExport = QStringLiteral("export");
+const QString kSummary = QStringLiteral("summary");
+const QString kReport = QStringLiteral("report");
+const QString kJson = QStringLiteral("json");
+const QString kExcel = QStringLiteral("excel");
+const QString kHtml = QStringLiteral("html");
+
+// The options that belong to one action only, and that action.
+const QVector<QPair<QString, QString>> &actionOptions()
 {
-    QList<LedgerUnit> units;
-    const Outcome outcome = ledgerOutcome(ledger.units(&units));
-    if (!outcome.ok())
-        return reportOutcome(outcome);
-    printOut(ledgerCsv(units));
-    return ExitSuccess;
+    static const QVector<QPair<QString, QString>> options
+        = {{kJson, kSummary}, {kExcel, kExport}, {kHtml, kReport}};
+    return options;
 }
 
-int summarise(Ledger &ledger)
+Outcome actionProblem(const QString &action, const QCommandLineParser &parser)
 {
-    QMap<QString, int> counts;
-    qint64 next = -1;
-    quint32 first = 0, last = 0;
-    bool known = false;
-    Outcome outcome = ledgerOutcome(ledger.statusCounts(&counts));
+    if (action != kExport && action != kSummary && action != kReport) {
+        return Outcome::failure(ExitBadArguments,
+                                QStringLiteral("ledger \"%1\": give export, summary or report").arg(action));
+    }
+    for (const auto &option : actionOptions()) {
+        if (parser.isSet(option.first) && action != option.second) {
+            return Outcome::failure(ExitBadArguments,
+                                    QStringLiteral("--%1 belongs to 'ledger %2', not 'ledger %3'")
+                                        .arg(option.first, option.second, action));
+        }
+    }
+    if (action == kReport && parser.value(kHtml).isEmpty()) {
+        return Outcome::failure(ExitBadArguments,
+                                QStringLiteral("ledger report needs --html FILE: the page to write"));
+    }
+    return Outcome::success();
+}
+
+Outcome unitsOf(Ledger &ledger, const LedgerFilter &filter, QList<LedgerUnit> *units)
+{
+    const Outcome outcome = ledgerOutcome(ledger.units(units));
     if (outcome.ok())
-        outcome = ledgerOutcome(ledger.range(&first, &last, &known));
+        *units = filteredUnits(*units, filter);
+    return outcome;
+}
+
+Outcome frameOf(Ledger &ledger, const QString &name, const LedgerFilter &filter, ReportFrame *frame)
+{
+    frame->ledgerName = name;
+    frame->filter = filter;
+    frame->made = QDateTime::currentDateTime();
+    Outcome outcome
+        = ledgerOutcome(ledger.range(&frame->firstOfRange, &frame->lastOfRange, &frame->rangeKnown));
     if (outcome.ok())
-        outcome = ledgerOutcome(ledger.nextFree(&next));
+        outcome = ledgerOutcome(ledger.nextFree(&frame->nextFree));
+    return outcome;
+}
+
+Outcome writeFile(const QString &path, const QString &text)
+{
+    QSaveFile file(path);
+    if (file.open(QIODevice::WriteOnly)) {
+        const QByteArray bytes = text.toUtf8();
+        if (file.write(bytes) == bytes.size() && file.commit())
+            return Outcome::success();
+    }
+    return Outcome::failure(ExitFailure,
+                            QStringLiteral("cannot write %1 (%2): check the folder and the room "
+                                           "on its disk")
+                                .arg(path, file.errorString()));
+}
+
+int runAction(const QString &action, const QCommandLineParser &parser, Ledger &ledger, const QString &name,
+              const LedgerFilter &filter)
+{
+    QList<LedgerUnit> units;
+    Outcome outcome = unitsOf(ledger, filter, &units);
     if (!outcome.ok())
         return reportOutcome(outcome);
-    QString text;
-    if (known)
-        text += QStringLiteral("range\t%1-%2\n").arg(first).arg(last);
-    for (auto it = counts.cbegin(); it != counts.cend(); ++it)
-        text += QStringLiteral("%1\t%2\n").arg(it.key()).arg(it.value());
-    text += QStringLiteral("next\t%1\n")
-                .arg(next < 0 ? (known ? QStringLiteral("none (range used up)")
-                                       : QStringLiteral("none (no range yet)"))
-                              : QString::number(next));
-    printOut(text);
+    if (action == kExport) {
+        if (parser.isSet(kExcel)) {
+            useRawStandardOutput(); // the CRLF is written as it is
+            printOut(ledgerCsv(units, CsvFlavour::Spreadsheet));
+        } else {
+            printOut(ledgerCsv(units, CsvFlavour::Plain));
+        }
+        return ExitSuccess;
+    }
+    ReportFrame frame;
+    outcome = frameOf(ledger, name, filter, &frame);
+    if (!outcome.ok())
+        return reportOutcome(outcome);
+    const LedgerSummary summary = summariseUnits(units);
+    if (action == kSummary) {
+        printOut(parser.isSet(kJson) ? summaryJson(summary, frame) : summaryText(summary, frame));
+        return ExitSuccess;
+    }
+    const QString path = parser.value(kHtml);
+    if (path == QLatin1String("-")) {
+        printOut(ledgerHtmlReport(summary, frame));
+        return ExitSuccess;
+    }
+    outcome = writeFile(path, ledgerHtmlReport(summary, frame));
+    if (!outcome.ok())
+        return reportOutcome(outcome);
+    printStatus(QStringLiteral("report of %1 unit(s) written to %2\n").arg(summary.units).arg(path));
     return ExitSuccess;
 }
 
 int runLedger(const QCommandLineParser &parser)
 {
     const QString action = parser.positionalArguments().value(0);
-    if (action != QLatin1String("export") && action != QLatin1String("summary")) {
-        return reportOutcome(Outcome::failure(
-            ExitBadArguments, QStringLiteral("ledger \"%1\": give export or summary").arg(action)));
-    }
+    Outcome outcome = actionProblem(action, parser);
+    LedgerFilter filter;
+    if (outcome.ok())
+        outcome = reportFilterOption(parser, &filter);
     LedgerLocation where;
-    Outcome outcome = ledgerLocationOption(parser, &where);
+    if (outcome.ok())
+        outcome = ledgerLocationOption(parser, &where);
     if (!outcome.ok())
         return reportOutcome(outcome);
     Ledger ledger{QString()};
     outcome = ledgerOutcome(ledger.open(where, Ledger::Access::ReadOnly));
     if (!outcome.ok())
         return reportOutcome(outcome);
-    return action == QLatin1String("export") ? exportLedger(ledger) : summarise(ledger);
+    return runAction(action, parser, ledger, where.displayName(), filter);
+}
+
+void addOptions(QCommandLineParser &parser)
+{
+    addLedgerOptions(parser, false);
+    addReportFilterOptions(parser);
+    parser.addOption({kJson, QStringLiteral("summary: print one JSON object (keys in the README).")});
+    parser.addOption({kExcel,
+                      QStringLiteral("export: CSV for Excel: UTF-8 with a byte-order mark, CRLF line "
+                                     "ends, local times.")});
+    parser.addOption({kHtml, QStringLiteral("report: write the page to this file (- for stdout)."),
+                      QStringLiteral("FILE")});
 }
 
 } // namespace
@@ -70,14 +157,19 @@ CliCommand ledgerCli()
 {
     CliCommand command;
     command.name = QStringLiteral("ledger");
-    command.synopsis = QStringLiteral("export|summary [--ledger URL]");
-    command.summary = QStringLiteral("Prints the factory line's ledger as CSV, or counts per status.");
+    command.synopsis = QStringLiteral("export|summary|report [--ledger URL] [--since TIME] [--until TIME] "
+                                      "[--station NAME] [--port P] [--excel|--json|--html FILE]");
+    command.summary = QStringLiteral("Export the factory line's ledger, sum it up or write a shift report.");
     command.description = QStringLiteral(
-        "export: one CSV row per unit (time,station,port,mmsi,name,battery_percent,status,settled,"
-        "note,fields), for spreadsheets.\nsummary: the range, the number of units per status and the "
-        "next free MMSI.");
-    command.positionals = QStringList{QStringLiteral("action")};
-    command.addOptions = [](QCommandLineParser &parser) { addLedgerOptions(parser, false); };
+        "export: one CSV row per unit (time,station,port,mmsi,name,battery_percent,status,settled,note,"
+        "fields), times in UTC; with --excel for spreadsheets.\n"
+        "summary: units per outcome, yield (verified over units), units per hour and per station, the "
+        "first and last MMSI of the period and the next free one, in local time.\n"
+        "report: the same as a self-contained HTML page with a chart of units per hour per station and "
+        "the failed units with their reasons.\n"
+        "--since, --until, --station and --port choose the units; times are local.");
+    command.positionals = {{QStringLiteral("ACTION"), QStringLiteral("export, summary or report (above).")}};
+    command.addOptions = addOptions;
     command.run = runLedger;
     return command;
 }

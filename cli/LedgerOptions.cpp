@@ -17,7 +17,7 @@ void addLedgerOptions(QCommandLineParser &parser, bool withStation)
     parser.addOption({kLedger,
                       QStringLiteral("The ledger: an SQLite file (default: %1) or "
                                      "postgresql://user[:password]@host[:port]/database.")
-                          .arg(QDir::toNativeSeparators(defaultLedgerPath())),
+                          .arg(defaultLedgerPlace()),
                       QStringLiteral("URL")});
     if (withStation) {
         parser.addOption({kStation,

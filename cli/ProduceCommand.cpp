@@ -47,6 +47,11 @@ extern "C" void requestStop(int)
     std::signal(SIGINT, SIG_DFL);
 }
 
+// A line that is asked to stop finishes the unit it is writing; one that
+// waits for the ledger (a server that does not answer, a row another
+// station holds) is cut off once this grace has passed.
+constexpr int kStopGraceMs = 2000;
+
 // The name and MMSI are the unit's own; everything else may be given.
 const FieldOptions &produceFields()
 {
@@ -161,6 +166,14 @@ QList<LineEvent> runLines(const Plan &plan, const LineSettings &settings, const 
         });
         running.thread->start();
     }
+    QTimer stopWatch;
+    QObject::connect(&stopWatch, &QTimer::timeout, [&] {
+        if (!settings.control->stopRequested() || settings.control->reason() != LineEvent::Stop::Asked)
+            return;
+        stopWatch.stop();
+        QTimer::singleShot(kStopGraceMs, [] { Ledger::cancelAll(); });
+    });
+    stopWatch.start(100);
     QTimer progress;
     if (lines.size() > 1) {
         QObject::connect(&progress, &QTimer::timeout, [&] { printStatus(report.progress() + '\n'); });
@@ -239,7 +252,13 @@ int runProduce(const QCommandLineParser &parser)
     g_control = nullptr;
 
     outcome = report.outcome(ends);
-    if (ledgerOutcome(ledger.nextFree(&next)).ok()) {
+    // After a ledger fault the ledger is not asked again: it would only make
+    // the user wait a second time.
+    bool ledgerFailed = false;
+    for (const LineEvent &end : ends)
+        ledgerFailed = ledgerFailed || end.stop == LineEvent::Stop::LedgerFault
+            || (end.stop == LineEvent::Stop::Asked && !end.ledger.ok()); // cut off by Ctrl+C
+    if (!ledgerFailed && ledgerOutcome(ledger.nextFree(&next)).ok()) {
         printStatus(
             QStringLiteral("%1%2; the next MMSI is %3\n")
                 .arg(report.counts())

@@ -3,6 +3,7 @@
 #include "Console.h"
 #include "FieldRules.h"
 #include "RecordPatch.h"
+#include "StandardInput.h"
 
 #include <QFile>
 #include <QJsonArray>
@@ -105,22 +106,22 @@ QString recordText(const ConfigRecord &r)
     return text;
 }
 
-Outcome readPatchFile(const QString &path, RecordPatch &patch)
+Outcome readPatchFile(const QString &source, RecordPatch &patch)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        return Outcome::failure(ExitBadArguments,
-                                QStringLiteral("cannot read %1 (%2): check the path given to --from")
-                                    .arg(path, file.errorString()));
-    }
-    // The size of a device or pipe is not known beforehand: read one byte
-    // more than allowed to tell.
-    const QByteArray text = file.size() > kMaxFileBytes ? QByteArray() : file.read(kMaxFileBytes + 1);
-    if (file.size() > kMaxFileBytes || text.size() > kMaxFileBytes) {
-        return Outcome::failure(ExitBadArguments,
-                                QStringLiteral("%1 is larger than 1 MiB, far more than a record: give the "
-                                               "file written by 'locator-cli read --json'")
-                                    .arg(path));
+    const QString path = inputName(source);
+    QByteArray text;
+    bool tooLarge = false;
+    QString problem;
+    if (!readInput(source, kMaxFileBytes, &text, &tooLarge, &problem)) {
+        if (tooLarge) {
+            return Outcome::failure(ExitBadArguments,
+                                    QStringLiteral("%1 is larger than 1 MiB, far more than a record: give "
+                                                   "the file written by 'locator-cli read --json'")
+                                        .arg(path));
+        }
+        return Outcome::failure(
+            ExitBadArguments,
+            QStringLiteral("cannot read %1 (%2): check the path given to --from").arg(path, problem));
     }
     QJsonParseError parseError;
     const QJsonDocument doc = QJsonDocument::fromJson(text, &parseError);

@@ -35,6 +35,8 @@ if(TARGET Qt5::Sql OR "Qt5::Sql" IN_LIST cli_libraries)
   set(CPACK_DEBIAN_PACKAGE_DEPENDS libqt5sql5-sqlite)
   set(CPACK_DEBIAN_PACKAGE_SUGGESTS libqt5sql5-psql)
 endif()
+# Without a font that draws Chinese, the Chinese window is empty boxes.
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS fonts-wqy-microhei)
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 
 add_subdirectory(${PROJECT_SOURCE_DIR}/packaging/linux)

@@ -10,6 +10,15 @@ QString defaultLedgerPath()
     return QDir(data).filePath(QStringLiteral("locator-writer/") + kEarlierLedgerFile);
 }
 
+QString defaultLedgerPlace()
+{
+#ifdef Q_OS_WIN
+    return QStringLiteral("%LOCALAPPDATA%\\locator-writer\\") + kEarlierLedgerFile;
+#else
+    return QStringLiteral("~/.local/share/locator-writer/") + kEarlierLedgerFile;
+#endif
+}
+
 bool makeLedgerFolder(const QString &path, QString *problem)
 {
     const QString folder = QFileInfo(path).absolutePath();

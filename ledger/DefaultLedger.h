@@ -6,6 +6,8 @@
 // platform's data folder (Linux ~/.local/share/locator-writer, Windows
 // %LOCALAPPDATA%\locator-writer), shared by the window and the command line.
 QString defaultLedgerPath();
+// The same place as a help text names it, the same for every user.
+QString defaultLedgerPlace();
 
 // Creates the folder of a ledger file if it is not there; false with the
 // reason in *problem when it cannot be made.

@@ -2,15 +2,23 @@
 
 #include "LedgerBusy.h"
 #include "LedgerSchema.h"
+#include "LedgerWatch.h"
 
 #include <QAtomicInt>
 #include <QDateTime>
+#include <QFileInfo>
 #include <QMutex>
 #include <QSqlDatabase>
+#include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QTemporaryDir>
 #include <QUrl>
 #include <QVariant>
+
+#ifdef LOCATOR_LEDGER_LIBPQ
+#include <libpq-fe.h>
+#endif
 
 namespace {
 
@@ -34,15 +42,64 @@ QVariant nullable(const QString &text) { return text.isNull() ? QVariant(QVarian
 
 QVariant battery(int percent) { return percent < 0 ? QVariant(QVariant::Int) : QVariant(percent); }
 
+// Server settings of every PostgreSQL session, as fractions of the wait
+// limit: the server's own time-outs end a lock wait or a slow statement
+// with its own message before the watch cuts the connection, and a station
+// frozen inside a transaction loses it (and its lock on the range) before
+// the others give up waiting for it.
+int lockTimeoutMs(int limitMs) { return limitMs * 3 / 4; }
+int idleInTransactionMs(int limitMs) { return limitMs / 2; }
+
+// TCP keep-alives find a vanished server or network; the URL's own options,
+// which come after these, win.
+const QString kConnectDefaults = QStringLiteral(
+    "connect_timeout=10 keepalives=1 keepalives_idle=10 keepalives_interval=5 keepalives_count=3 "
+    "tcp_user_timeout=30000");
+
 } // namespace
+
+// One public call of a Ledger: the watch bounds the outermost one.
+class LedgerCall
+{
+public:
+    explicit LedgerCall(Ledger &ledger)
+        : m_ledger(ledger)
+    {
+        if (m_ledger.m_callDepth++ == 0)
+            m_ledger.m_watch->arm(m_ledger.m_waitLimitMs);
+    }
+    ~LedgerCall()
+    {
+        if (--m_ledger.m_callDepth == 0)
+            m_ledger.m_watch->disarm();
+    }
+    LedgerCall(const LedgerCall &) = delete;
+    LedgerCall &operator=(const LedgerCall &) = delete;
+
+    // Cancelled before it began: nothing is sent.
+    bool refused() const { return m_ledger.m_watch->cancelled(); }
+    LedgerResult refusal() const { return m_ledger.wentAway(QStringLiteral("was left"), QString()); }
+
+private:
+    Ledger &m_ledger;
+};
 
 Ledger::Ledger(const QString &station)
     : m_station(station)
     , m_connection(newConnectionName())
+    , m_waitLimitMs(kBusyTimeoutMs)
+    , m_watch(std::make_unique<LedgerWatch>())
 { }
+
+void Ledger::cancel() { m_watch->cancel(); }
+
+void Ledger::cancelAll() { LedgerWatch::cancelAll(); }
+
+bool Ledger::cancelled() const { return m_watch->cancelled(); }
 
 Ledger::~Ledger()
 {
+    m_watch->setSocket(-1);
     {
         QSqlDatabase db = QSqlDatabase::database(m_connection, false);
         if (db.isValid())
@@ -53,22 +110,101 @@ Ledger::~Ledger()
 
 LedgerResult Ledger::open(const LedgerLocation &where, Access access)
 {
+    LedgerCall call(*this);
+    if (call.refused())
+        return call.refusal();
+    if (where.kind == LedgerLocation::Kind::SqliteFile) {
+        // Opening a pipe would wait for a writer for ever, a device may do
+        // anything: only a file (or a name for a new one) is tried.
+        const QFileInfo file(where.path);
+        if (file.exists() && !file.isFile()) {
+            return LedgerResult::failure(
+                LedgerFault::CannotOpen,
+                QStringLiteral("cannot open the ledger %1: it is not a file but %2; give the path of an "
+                               "SQLite file (or of a new one)")
+                    .arg(where.path,
+                         file.isDir() ? QStringLiteral("a folder")
+                                      : QStringLiteral("a pipe, socket or device")));
+        }
+    }
     LedgerResult result = connectTo(where, access, false);
     if (result.fault == LedgerFault::CannotOpen && !m_postgres) {
-        if (access == Access::ReadOnly) {
-            // On a read-only disk nobody can be writing the ledger: it is
-            // read as it lies, without the write-ahead log's shared index.
-            const LedgerResult frozen = connectTo(where, access, true);
-            if (frozen.ok())
-                return frozen;
+        if (access == Access::ReadOnly && QFileInfo(where.path).isFile()) {
+            bool copied = false;
+            const LedgerResult lying = openAsItLies(where, &copied);
+            if (lying.ok() || copied)
+                return lying;
         }
-        result.message += QStringLiteral("; check that its folder exists and that this user may write there");
+        result.message += sqliteOpenHint(where.path, access == Access::Write, result.message);
     }
+    return result;
+}
+
+QString Ledger::sqliteOpenHint(const QString &path, bool forWriting, const QString &error)
+{
+    const QFileInfo file(path);
+    const QFileInfo folder(file.absolutePath());
+    if (error.contains(QLatin1String("not a production ledger")))
+        return QString(); // says it all
+    if (error.contains(QLatin1String("not a database")))
+        return QStringLiteral("; it is not an SQLite database (or is damaged): check the --ledger path");
+    if (error.contains(QLatin1String("locked")) || error.contains(QLatin1String("busy")))
+        return QStringLiteral("; another program kept it locked for %1 s: let it finish, or stop it")
+            .arg(kBusyTimeoutMs / 1000);
+    if (!folder.exists())
+        return QStringLiteral("; its folder %1 does not exist").arg(folder.filePath());
+    if (!file.exists())
+        return forWriting ? QStringLiteral("; this user may not create a file in %1").arg(folder.filePath())
+                          : QStringLiteral("; there is no such file");
+    if (forWriting && !file.isWritable())
+        return QStringLiteral("; the file is read-only for this user (or on a read-only disk)");
+    if (!folder.isWritable())
+        return QStringLiteral("; its folder %1 is read-only for this user (or on a read-only disk), and "
+                              "SQLite keeps its log beside the file: use a folder this user may write")
+            .arg(folder.filePath());
+    return QStringLiteral("; check that this user may read and write it and its folder");
+}
+
+LedgerResult Ledger::openAsItLies(const LedgerLocation &where, bool *copied)
+{
+    // Reading needs the write-ahead log's shared index (-shm) beside the
+    // file; a folder nobody may write (a read-only disk, another user's)
+    // has none after a killed run, and none can be made there.
+    const QFileInfo log(where.path + QStringLiteral("-wal"));
+    if (!log.exists() || log.size() == 0) {
+        // Every committed row is in the file itself: read it as it lies.
+        return connectTo(where, Access::ReadOnly, true);
+    }
+    // The log holds committed rows the file does not. Without its index
+    // SQLite would read the file alone and silently leave them out, so the
+    // pair is read from a copy in a folder of our own, where the log is
+    // replayed as on any open. Nobody writes a ledger that has no index.
+    *copied = true;
+    m_copy = std::make_unique<QTemporaryDir>();
+    const QString copy = m_copy->isValid() ? m_copy->filePath(QStringLiteral("ledger.sqlite")) : QString();
+    if (copy.isEmpty() || !QFile::copy(where.path, copy)
+        || !QFile::copy(log.filePath(), copy + QStringLiteral("-wal"))) {
+        m_copy.reset();
+        return LedgerResult::failure(
+            LedgerFault::CannotOpen,
+            QStringLiteral("cannot read the ledger %1: its write-ahead log %2 holds rows that are not yet "
+                           "in the file, and neither can its index be made beside it nor a copy of both "
+                           "in the temporary folder; copy %1 and %2 to a folder this user may write and "
+                           "read them there")
+                .arg(where.path, log.filePath()));
+    }
+    LedgerLocation fromCopy = where;
+    fromCopy.path = copy;
+    LedgerResult result = connectTo(fromCopy, Access::ReadOnly, false);
+    m_name = where.displayName(); // messages name the ledger, not the copy
+    if (!result.ok())
+        result.message.replace(copy, where.path);
     return result;
 }
 
 LedgerResult Ledger::connectTo(const LedgerLocation &where, Access access, bool immutable)
 {
+    m_watch->setSocket(-1);
     if (QSqlDatabase::contains(m_connection)) {
         QSqlDatabase::database(m_connection, false).close();
         QSqlDatabase::removeDatabase(m_connection);
@@ -86,12 +222,14 @@ LedgerResult Ledger::connectTo(const LedgerLocation &where, Access access, bool 
     }
     QSqlDatabase db = QSqlDatabase::addDatabase(driver, m_connection);
     if (m_postgres) {
+        // What the URL leaves out the client library finds its own way:
+        // PGPASSWORD, the password file, the service file, PG* variables.
         db.setHostName(where.host);
         db.setPort(where.port);
         db.setUserName(where.user);
         db.setPassword(where.password);
         db.setDatabaseName(where.database);
-        db.setConnectOptions(QStringLiteral("connect_timeout=10"));
+        db.setConnectOptions((kConnectDefaults + QLatin1Char(' ') + where.connectOptions()).trimmed());
     } else if (immutable) {
         db.setDatabaseName(QUrl::fromLocalFile(where.path).toString() + QStringLiteral("?immutable=1"));
         db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_URI;QSQLITE_OPEN_READONLY"));
@@ -106,6 +244,12 @@ LedgerResult Ledger::connectTo(const LedgerLocation &where, Access access, bool 
         return LedgerResult::failure(
             LedgerFault::CannotOpen,
             QStringLiteral("cannot open the ledger %1: %2").arg(m_name, db.lastError().text().trimmed()));
+    }
+    if (m_postgres) {
+        watchSocket();
+        const LedgerResult session = setUpPostgresSession(access);
+        if (!session.ok())
+            return session;
     }
     if (!m_postgres && access == Access::Write) {
         // Every commit reaches the disk before the frame is sent, and the
@@ -125,10 +269,64 @@ LedgerResult Ledger::connectTo(const LedgerLocation &where, Access access, bool 
     return result;
 }
 
+void Ledger::watchSocket()
+{
+#ifdef LOCATOR_LEDGER_LIBPQ
+    const QVariant handle = QSqlDatabase::database(m_connection, false).driver()->handle();
+    if (handle.isValid() && qstrcmp(handle.typeName(), "PGconn*") == 0) {
+        if (PGconn *connection = *static_cast<PGconn *const *>(handle.data()))
+            m_watch->setSocket(PQsocket(connection));
+    }
+#endif
+}
+
+LedgerResult Ledger::setUpPostgresSession(Access access)
+{
+    QSqlQuery query(QSqlDatabase::database(m_connection, false));
+    auto refused = [&](const QString &why) {
+        return LedgerResult::failure(LedgerFault::CannotOpen,
+                                     QStringLiteral("cannot use the ledger %1: %2").arg(m_name, why));
+    };
+    auto failed = [&] { return refused(query.lastError().text().trimmed()); };
+    if (!query.exec(QStringLiteral("SHOW fsync")) || !query.next())
+        return failed();
+    if (access == Access::Write && query.value(0).toString() == QLatin1String("off")) {
+        return refused(QStringLiteral("its server runs with fsync = off, so a crash of the server can "
+                                      "lose MMSIs already on locators; turn fsync on"));
+    }
+    // A reservation must be on the server's disk before its frame is sent,
+    // whatever the server's or the database's default: with synchronous
+    // commits off, a server crash loses the last reservations and their
+    // MMSIs are handed out again. remote_apply is stronger still and kept.
+    if (!query.exec(QStringLiteral("SHOW synchronous_commit")) || !query.next())
+        return failed();
+    if (query.value(0).toString() != QLatin1String("remote_apply")
+        && !query.exec(QStringLiteral("SET synchronous_commit = on")))
+        return failed();
+    const QStringList bounds{
+        QStringLiteral("SET lock_timeout = %1").arg(lockTimeoutMs(m_waitLimitMs)),
+        QStringLiteral("SET statement_timeout = %1").arg(lockTimeoutMs(m_waitLimitMs)),
+        QStringLiteral("SET idle_in_transaction_session_timeout = %1")
+            .arg(idleInTransactionMs(m_waitLimitMs)),
+    };
+    for (const QString &statement : bounds) {
+        if (!query.exec(statement))
+            return failed();
+    }
+    return LedgerResult::success();
+}
+
 LedgerResult Ledger::wentAway(const QString &what, const QString &error) const
 {
+    QString why = error.trimmed();
+    // The database's own text says only that the connection broke.
+    if (m_watch->cancelled())
+        why = QStringLiteral("the run was stopped while it waited for the database");
+    else if (m_watch->expired())
+        why = QStringLiteral("no answer within %1 s (is the database server frozen, or the network down?)")
+                  .arg(m_waitLimitMs / 1000.0);
     return LedgerResult::failure(LedgerFault::WentAway,
-                                 QStringLiteral("the ledger %1 %2: %3").arg(m_name, what, error.trimmed()));
+                                 QStringLiteral("the ledger %1 %2: %3").arg(m_name, what, why));
 }
 
 LedgerResult Ledger::execute(QSqlQuery &query, const QString &what) const
@@ -140,6 +338,9 @@ LedgerResult Ledger::execute(QSqlQuery &query, const QString &what) const
 
 LedgerResult Ledger::range(quint32 *first, quint32 *last, bool *known)
 {
+    LedgerCall call(*this);
+    if (call.refused())
+        return call.refusal();
     QSqlQuery query(QSqlDatabase::database(m_connection, false));
     query.prepare(
         QStringLiteral("SELECT key, value FROM ledger_meta WHERE key IN ('first_mmsi', 'last_mmsi')"));
@@ -161,6 +362,9 @@ LedgerResult Ledger::range(quint32 *first, quint32 *last, bool *known)
 
 LedgerResult Ledger::useRange(quint32 first, quint32 last)
 {
+    LedgerCall call(*this);
+    if (call.refused())
+        return call.refusal();
     QMutexLocker turn(m_postgres ? nullptr : &sqliteWrites());
     QSqlDatabase db = QSqlDatabase::database(m_connection, false);
     QSqlQuery query(db);
@@ -211,7 +415,10 @@ bool Ledger::beginWrite(QSqlQuery &query) const
 LedgerResult Ledger::rolledBack(QSqlQuery &query, const LedgerResult &result) const
 {
     query.finish();
-    QSqlQuery(QSqlDatabase::database(m_connection, false)).exec(QStringLiteral("ROLLBACK"));
+    // A connection cut short is gone, and the server rolled back itself.
+    QSqlDatabase db = QSqlDatabase::database(m_connection, false);
+    if (db.isOpen())
+        QSqlQuery(db).exec(QStringLiteral("ROLLBACK"));
     return result;
 }
 
@@ -226,6 +433,9 @@ qint64 Ledger::highestMmsi(QSqlQuery &query, bool *ok) const
 LedgerResult Ledger::reserve(const QString &port, int batteryPercent,
                              const std::function<UnitContent(quint32)> &content, quint32 *mmsi)
 {
+    LedgerCall call(*this);
+    if (call.refused())
+        return call.refusal();
     QMutexLocker turn(m_postgres ? nullptr : &sqliteWrites());
     QSqlDatabase db = QSqlDatabase::database(m_connection, false);
     QSqlQuery query(db);
@@ -332,6 +542,9 @@ LedgerResult Ledger::reserveGiven(quint32 mmsi, const QString &port, int battery
 
 LedgerResult Ledger::settle(quint32 mmsi, const QString &status, const QString &note)
 {
+    LedgerCall call(*this);
+    if (call.refused())
+        return call.refusal();
     QMutexLocker turn(m_postgres ? nullptr : &sqliteWrites());
     QSqlQuery query(QSqlDatabase::database(m_connection, false));
     query.prepare(QStringLiteral("UPDATE units SET status = ?, settled = ?, note = ? WHERE mmsi = ?"));
@@ -345,6 +558,9 @@ LedgerResult Ledger::settle(quint32 mmsi, const QString &status, const QString &
 LedgerResult Ledger::noteUnit(const QString &port, int batteryPercent, const QString &status,
                               const QString &note)
 {
+    LedgerCall call(*this);
+    if (call.refused())
+        return call.refusal();
     QMutexLocker turn(m_postgres ? nullptr : &sqliteWrites());
     QSqlQuery query(QSqlDatabase::database(m_connection, false));
     query.prepare(
@@ -387,6 +603,9 @@ LedgerUnit unitFrom(const QSqlQuery &query)
 
 LedgerResult Ledger::find(quint32 mmsi, LedgerUnit *unit, bool *found)
 {
+    LedgerCall call(*this);
+    if (call.refused())
+        return call.refusal();
     QSqlQuery query(QSqlDatabase::database(m_connection, false));
     query.prepare(QStringLiteral("SELECT %1 FROM units WHERE mmsi = ?").arg(kUnitColumns));
     query.addBindValue(qint64(mmsi));
@@ -401,6 +620,9 @@ LedgerResult Ledger::find(quint32 mmsi, LedgerUnit *unit, bool *found)
 
 LedgerResult Ledger::units(QList<LedgerUnit> *rows)
 {
+    LedgerCall call(*this);
+    if (call.refused())
+        return call.refusal();
     QSqlQuery query(QSqlDatabase::database(m_connection, false));
     query.setForwardOnly(true);
     query.prepare(QStringLiteral("SELECT %1 FROM units ORDER BY id").arg(kUnitColumns));
@@ -415,6 +637,9 @@ LedgerResult Ledger::units(QList<LedgerUnit> *rows)
 
 LedgerResult Ledger::statusCounts(QMap<QString, int> *counts)
 {
+    LedgerCall call(*this);
+    if (call.refused())
+        return call.refusal();
     QSqlQuery query(QSqlDatabase::database(m_connection, false));
     query.prepare(QStringLiteral("SELECT status, COUNT(*) FROM units GROUP BY status"));
     const LedgerResult result = execute(query, QStringLiteral("cannot be read"));
@@ -428,6 +653,9 @@ LedgerResult Ledger::statusCounts(QMap<QString, int> *counts)
 
 LedgerResult Ledger::nextFree(qint64 *mmsi)
 {
+    LedgerCall call(*this);
+    if (call.refused())
+        return call.refusal();
     quint32 first = 0, last = 0;
     bool known = false;
     LedgerResult result = range(&first, &last, &known);

@@ -8,6 +8,9 @@
 #include <QString>
 
 #include <functional>
+#include <memory>
+
+class LedgerWatch;
 
 // Outcomes a unit's row can carry.
 namespace UnitStatus {
@@ -55,8 +58,12 @@ struct UnitContent
 // handed out in order and never twice, and every one has a row.
 //
 // One object is one database connection and must stay on the thread that
-// opened it. Every function returns a failed LedgerResult, with a message
-// naming the ledger and the database's error, when the database refuses.
+// opened it (cancel() excepted). Every function returns a failed
+// LedgerResult, with a message naming the ledger and the database's error,
+// when the database refuses.
+//
+// No call waits for ever: every call ends within the wait limit (30 s), a
+// lock held elsewhere, a frozen or vanished server included, with WentAway.
 class Ledger
 {
 public:
@@ -64,6 +71,22 @@ public:
     ~Ledger();
     Ledger(const Ledger &) = delete;
     Ledger &operator=(const Ledger &) = delete;
+
+    // How long one call may wait for the database, before open().
+    void setWaitLimit(int ms) { m_waitLimitMs = ms; }
+    int waitLimit() const { return m_waitLimitMs; }
+
+    // Callable from any thread, and from a signal handler (it takes no
+    // lock): the call this ledger is waiting in on PostgreSQL ends at once
+    // with WentAway, and every later call fails so without starting (an
+    // SQLite call in progress ends within its 30 s busy time-out). A transaction cut
+    // short is rolled back whole; an MMSI whose reservation was cut off is
+    // never handed out.
+    void cancel();
+    // cancel() for every ledger of this process that exists now (a ledger
+    // opened later works): for Ctrl+C, which need not know the lines' ones.
+    static void cancelAll();
+    bool cancelled() const;
 
     // Connects, creates the tables on first use and checks their version.
     // For writing, it also proves that the ledger can be written; a
@@ -112,6 +135,11 @@ public:
     QString station() const { return m_station; }
 
 private:
+    friend class LedgerCall;
+    // A read-only SQLite file that cannot be opened the usual way.
+    LedgerResult openAsItLies(const LedgerLocation &where, bool *copied);
+    // What to do about an SQLite file that cannot be opened.
+    static QString sqliteOpenHint(const QString &path, bool forWriting, const QString &error);
     LedgerResult connectTo(const LedgerLocation &where, Access access, bool immutable);
     LedgerResult wentAway(const QString &what, const QString &error) const;
     LedgerResult execute(class QSqlQuery &query, const QString &what) const;
@@ -122,9 +150,16 @@ private:
     bool beginWrite(class QSqlQuery &query) const;
     // Rolls the open transaction back and hands on the result.
     LedgerResult rolledBack(class QSqlQuery &query, const LedgerResult &result) const;
+    // The session settings every PostgreSQL connection gets, whatever the server's defaults.
+    LedgerResult setUpPostgresSession(Access access);
+    void watchSocket();
 
     QString m_station;
     QString m_connection;
     QString m_name; // for messages
     bool m_postgres = false;
+    int m_waitLimitMs;
+    int m_callDepth = 0;
+    std::unique_ptr<LedgerWatch> m_watch;
+    std::unique_ptr<class QTemporaryDir> m_copy; // a read-only ledger's file and log, read here
 };

@@ -56,6 +56,9 @@ LedgerResult prepareLedgerSchema(QSqlDatabase &db, bool postgres, bool forWritin
     if (postgres && !query.exec(QStringLiteral("SELECT pg_advisory_xact_lock(20813)")))
         return fail(QStringLiteral("the ledger cannot be locked"));
 
+    // The table list hides SQLite's own error ("file is not a database").
+    if (!postgres && !query.exec(QStringLiteral("SELECT count(*) FROM sqlite_master")))
+        return fail(QStringLiteral("the ledger cannot be read"));
     const QStringList tables = db.tables();
     if (!tables.contains(QStringLiteral("ledger_meta"))) {
         if (tables.contains(QStringLiteral("units")) || !forWriting)

@@ -122,7 +122,11 @@ ProductionLine::Next ProductionLine::ledgerStop(const LedgerResult &result)
 {
     m_end = event(LineEvent::Kind::Stopped);
     m_end.ledger = result;
-    if (result.fault == LedgerFault::RangeUsedUp) {
+    if (m_ledger->cancelled()) {
+        // A stop that could not wait for the ledger: what was cut off stays
+        // "reserved", and its MMSI is never given again.
+        m_end.stop = LineEvent::Stop::Asked;
+    } else if (result.fault == LedgerFault::RangeUsedUp) {
         m_end.stop = LineEvent::Stop::RangeUsedUp;
         m_settings.control->requestStop(LineEvent::Stop::RangeUsedUp);
     } else {

@@ -31,7 +31,7 @@ trap '$SUDO apt-get purge -y -qq $added > /dev/null && echo "check-package-linux
 /usr/bin/locator-cli --version
 files=$(dpkg -L locator-writer)
 desktop-file-validate $(grep '^/usr/share/applications/.*\.desktop$' <<< "$files")
-appstreamcli validate --no-net $(grep '^/usr/share/metainfo/.*\.xml$' <<< "$files")
+appstreamcli validate --pedantic --no-net $(grep '^/usr/share/metainfo/.*\.xml$' <<< "$files")
 
 # The window as the desktop starts it, on a virtual display: it must show
 # within 30 s. Qt names the window class after the program.

@@ -7,9 +7,9 @@ set -euo pipefail
 packages=(
   build-essential cmake pkg-config help2man
   qtbase5-dev qtbase5-dev-tools libqt5serialport5-dev
-  libqt5sql5-sqlite libqt5sql5-psql postgresql
+  libqt5sql5-sqlite libqt5sql5-psql libpq-dev postgresql
   clang libclang-rt-dev
-  xvfb xauth fonts-wqy-microhei
+  libqt5svg5 xvfb xauth fonts-wqy-microhei
   clang-format
   "$@"
 )

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Builds the Debian package dist/locator-writer_<version>_<arch>.deb with CPack
 # from the README's build folder (only what is missing is built) and checks it
-# with lintian, which must report no error and no warning.
+# with lintian, which must report no error, no warning and no pedantic note.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -23,5 +23,5 @@ deb=dist/$(basename "$deb")
 echo "package-linux: $deb"
 dpkg-deb --field "$deb" Package Version Section Depends
 
-# Errors and warnings fail; the informational notes kept are listed in the README.
-lintian --fail-on error,warning --display-info "$deb"
+# Errors, warnings and pedantic notes fail; the informational notes kept are listed in the README.
+lintian --pedantic --fail-on error,warning,pedantic --display-info "$deb"

@@ -50,6 +50,7 @@ QString queryPortWithin(Serial &channel, const QString &portName, const QString 
     qCDebug(lcSerial).noquote() << "reply" << answer;
     if (channel.port && channel.port->isOpen())
         channel.port->close();
+    qCDebug(lcSerial).noquote() << "closed" << portName;
     // Only the first byte says whether this port holds the locator.
     if (!answer.isEmpty() && answer.left(2) == expectedPrefix)
         return answer;

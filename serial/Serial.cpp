@@ -41,6 +41,20 @@ Serial::Serial(QObject *parent)
     replyCapTimer->setTimerType(Qt::PreciseTimer);
     replyCapTimer->setSingleShot(true);
     connect(replyCapTimer, &QTimer::timeout, this, &Serial::timerUpDate);
+
+    idleTimer = new QTimer(this);
+    idleTimer->setTimerType(Qt::PreciseTimer);
+    idleTimer->setSingleShot(true);
+    connect(idleTimer, &QTimer::timeout, this, [this] {
+        if (idleWork)
+            idleWork();
+    });
+}
+
+void Serial::setIdleWork(std::function<void()> work, int idleMs)
+{
+    idleWork = std::move(work);
+    idleTimer->setInterval(qMax(idleMs, 0));
 }
 
 Serial::~Serial() { releasePort(); }
@@ -171,6 +185,8 @@ void Serial::readMyCom()
         return;
     }
     replyTimer->start(kQuietMs);
+    if (idleTimer->isActive())
+        idleTimer->start(); // idle counts from the last bytes
     if (firstBytes && waitLoop && !replyCapTimer->isActive())
         replyCapTimer->start(kMaxReplyMs);
 }
@@ -179,6 +195,7 @@ void Serial::timerUpDate()
 {
     replyTimer->stop();
     replyCapTimer->stop();
+    idleTimer->stop();
     replyDone = true;
     if (waitLoop)
         waitLoop->quit();
@@ -202,6 +219,8 @@ QString Serial::waitReply(int timeoutMs)
     } else {
         replyTimer->start(qMax(timeoutMs, 0));
     }
+    if (idleWork)
+        idleTimer->start();
 
     // A local loop sleeps until an event comes; port data, the timers and
     // the window's own events are delivered inside it. timerUpDate quits it.
@@ -216,6 +235,7 @@ QString Serial::waitReply(int timeoutMs)
             // so waiting on would spin. End the wait with what has come.
             replyTimer->stop();
             replyCapTimer->stop();
+            idleTimer->stop();
             replyDone = true;
         }
     }

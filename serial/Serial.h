@@ -5,6 +5,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
 class QEventLoop;
 class QTimer;
 
@@ -69,6 +71,13 @@ public:
     // True while the current port is open and has reported no failure.
     bool isPortOpen() const;
 
+    // Work the channel's user wants done while a wait has nothing else to
+    // do: run at most once per wait, once the line has been idle for idleMs,
+    // counted from the wait's start or from the last bytes received. A window
+    // paints there, in the quiet period after a reply, so that painting never
+    // delays a request or the reading of a reply. Nothing by default.
+    void setIdleWork(std::function<void()> work, int idleMs);
+
     QSerialPort *port = nullptr;
     QTimer *replyTimer = nullptr;
     bool replyDone = false;
@@ -91,6 +100,8 @@ private:
     void onPortError(QSerialPort *source, QSerialPort::SerialPortError error);
 
     QTimer *replyCapTimer = nullptr; // ends a reply that streams beyond kMaxReplyMs
-    QEventLoop *waitLoop = nullptr;  // the running wait's loop, quit when replyDone is set
-    bool portLost = false;           // the current port failed and was closed: reported once
+    QTimer *idleTimer = nullptr;     // runs idleWork once the line has been idle
+    std::function<void()> idleWork;
+    QEventLoop *waitLoop = nullptr; // the running wait's loop, quit when replyDone is set
+    bool portLost = false;          // the current port failed and was closed: reported once
 };

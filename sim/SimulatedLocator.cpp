@@ -2,6 +2,7 @@
 
 #include "ConfigFrame.h"
 
+#include <QFile>
 #include <QSocketNotifier>
 #include <QTimer>
 #include <QtDebug>
@@ -10,8 +11,12 @@
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
+#ifdef __linux__
+#include <sys/inotify.h>
+#endif
 
 namespace {
 // A partial request older than this is noise from an earlier exchange.
@@ -77,11 +82,45 @@ bool SimulatedLocator::start()
     m_writeNotifier->setEnabled(false);
     connect(m_writeNotifier, &QSocketNotifier::activated, this, &SimulatedLocator::onWritable);
     m_sinceLastByte.start();
+    watchCloses();
     return true;
+}
+
+void SimulatedLocator::watchCloses()
+{
+#ifdef __linux__
+    // The kernel reports every close of the device, a killed program's too.
+    m_closeWatch = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    if (m_closeWatch < 0
+        || inotify_add_watch(m_closeWatch, QFile::encodeName(m_devicePath).constData(),
+                             IN_CLOSE_WRITE | IN_CLOSE_NOWRITE)
+            < 0) {
+        qWarning("simulated locator: cannot watch %s: %s", qPrintable(m_devicePath), std::strerror(errno));
+        return;
+    }
+    m_closeNotifier = new QSocketNotifier(m_closeWatch, QSocketNotifier::Read, this);
+    connect(m_closeNotifier, &QSocketNotifier::activated, this, &SimulatedLocator::onClosed);
+#endif
+}
+
+void SimulatedLocator::onClosed()
+{
+    char events[4096];
+    while (::read(m_closeWatch, events, sizeof events) > 0) { }
+    // A program that held the port exclusively has let it go (or was
+    // killed holding it): the next one may open it, as on an adapter whose
+    // last handle closed. Only root could open it otherwise.
+    if (m_device >= 0)
+        ::ioctl(m_device, TIOCNXCL);
 }
 
 void SimulatedLocator::unplug()
 {
+    delete m_closeNotifier;
+    m_closeNotifier = nullptr;
+    if (m_closeWatch >= 0)
+        ::close(m_closeWatch);
+    m_closeWatch = -1;
     delete m_readNotifier;
     m_readNotifier = nullptr;
     delete m_writeNotifier;

@@ -19,7 +19,10 @@ class QSocketNotifier;
 // timing faults (silence, delays, split replies, vanishing) on the way out.
 // It keeps a handle of the device end open itself, so the program may open
 // and close the port as often as it likes; unplug() closes everything, which
-// the program sees as a vanished adapter.
+// the program sees as a vanished adapter. Because the terminal never closes,
+// the exclusive-use mark a program sets on it would outlive the program when
+// it is killed; the simulator clears it whenever a program closes the port,
+// as the last close of a real adapter does.
 class SimulatedLocator : public QObject
 {
     Q_OBJECT
@@ -76,12 +79,16 @@ private:
     void transmit(const QByteArray &bytes);
     void leaveLine();
     void arrive(bool replacing);
+    void watchCloses();
+    void onClosed();
 
     int m_master = -1;
     int m_device = -1; // our own handle of the device end
     QString m_devicePath;
     QSocketNotifier *m_readNotifier = nullptr;
     QSocketNotifier *m_writeNotifier = nullptr;
+    int m_closeWatch = -1; // inotify: someone closed the device end
+    QSocketNotifier *m_closeNotifier = nullptr;
     QByteArray m_outbox;
 
     RequestFramer m_framer;

@@ -35,9 +35,24 @@ bool CliProcess::waitForErr(const QString &text, int timeoutMs)
     return m_err.contains(text);
 }
 
-void CliProcess::interrupt() { ::kill(pid_t(m_process.processId()), SIGINT); }
+void CliProcess::signal(int number)
+{
+    // Once QProcess has seen the child end, processId() is 0 and kill(0)
+    // would signal our own process group (ctest with it).
+    const pid_t pid = pid_t(m_process.processId());
+    if (m_process.state() == QProcess::Running && pid > 0)
+        ::kill(pid, number);
+}
 
-void CliProcess::killNow() { ::kill(pid_t(m_process.processId()), SIGKILL); }
+void CliProcess::interrupt() { signal(SIGINT); }
+
+void CliProcess::killNow() { signal(SIGKILL); }
+
+void CliProcess::killAfter(int ms)
+{
+    // The timer belongs to the process object: it dies with it.
+    QTimer::singleShot(ms, &m_process, [this] { killNow(); });
+}
 
 CliRun CliProcess::finish(int timeoutMs)
 {

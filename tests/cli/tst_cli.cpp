@@ -5,6 +5,7 @@
 #include "ConfigFrame.h"
 #include "SimulatedLocator.h"
 
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QSerialPort>
@@ -87,6 +88,12 @@ private slots:
 
     void help_data();
     void help();
+    void everyCommandsHelpIsComplete();
+    void readmeHoldsTheExitStatusTable();
+    void verboseBeforeTheCommand();
+    void standardInput_data();
+    void standardInput();
+    void portsAsJson();
     void encodeGivesTheFrameExample();
     void encodeDecodeRoundTrip_data();
     void encodeDecodeRoundTrip();
@@ -146,15 +153,25 @@ void TestCli::help_data()
     QTest::addColumn<QStringList>("shown");
     QTest::addColumn<QStringList>("notShown");
 
-    QTest::newRow("tool help lists every command and exit status")
+    QTest::newRow("tool help lists every command and where the exit statuses are")
         << QStringList{"--help"} << 0
-        << QStringList{"ports",   "read",   "write",  "set-password",        "clear-password",
-                       "produce", "encode", "decode", "3  no locator found", "7  MMSI range used up"}
-        << QStringList{};
-    QTest::newRow("help read shows read's options")
+        << QStringList{"ports",  "read",   "write",  "set-password", "clear-password", "produce",
+                       "ledger", "encode", "decode", "--verbose",    "help exit-codes"}
+        << QStringList{"3  no locator found"};
+    QTest::newRow("help exit-codes lists every status, the newest too")
+        << QStringList{"help", "exit-codes"} << 0
+        << QStringList{"  0  success", "  3  no locator found", " 12  produce: the line ran to its end"}
+        << QStringList{"Usage"};
+    QTest::newRow("help read shows read's options and examples, not the status table")
         << QStringList{"help", "read"} << 0
-        << QStringList{"Usage: locator-cli read", "--password", "--json", "--port", "4  wrong password"}
-        << QStringList{"--first-mmsi"};
+        << QStringList{"Usage: locator-cli read",       "--password",     "--json", "--port",
+                       "Examples:\n  locator-cli read", "help exit-codes"}
+        << QStringList{"--first-mmsi", "4  wrong password"};
+    QTest::newRow("help of something that is neither command nor topic")
+        << QStringList{"help", "colours"} << 2 << QStringList{"no help on \"colours\""} << QStringList{};
+    QTest::newRow("an option before the command that only the command knows")
+        << QStringList{"--json", "read"} << 2 << QStringList{"unknown option \"--json\" before the command"}
+        << QStringList{};
     QTest::newRow("read --help shows the same")
         << QStringList{"read", "--help"} << 0
         << QStringList{"Usage: locator-cli read", "--password", "--json"} << QStringList{};
@@ -184,6 +201,123 @@ void TestCli::help()
         QVERIFY2(all.contains(text), qPrintable(text + " missing from:\n" + all));
     for (const QString &text : notShown)
         QVERIFY2(!all.contains(text), qPrintable(text));
+}
+
+// Every command's help names its arguments, shows it at work and points to
+// the exit statuses, so a user needs nothing else to start.
+void TestCli::everyCommandsHelpIsComplete()
+{
+    const CliRun tool = runCli({"--help"});
+    const QString commandList = tool.out.section("Commands:\n", 1).section("\n\n", 0, 0);
+    QStringList commands;
+    for (const QString &line : commandList.split('\n'))
+        commands << line.simplified().section(' ', 0, 0);
+    QVERIFY2(commands.contains("read") && commands.contains("ledger"), qPrintable(tool.out));
+    for (const QString &command : commands) {
+        const CliRun help = runCli({command, "--help"});
+        QCOMPARE(help.exitCode, 0);
+        QVERIFY2(help.out.contains("Examples:\n  locator-cli " + command + " "), qPrintable(help.out));
+        QVERIFY2(help.out.contains("'locator-cli help exit-codes'"), qPrintable(command));
+        // An argument listed without a word on what it is.
+        const QString arguments = help.out.section("\nArguments:\n", 1).section("\n\n", 0, 0);
+        for (const QString &line : arguments.split('\n', Qt::SkipEmptyParts))
+            QVERIFY2(line.simplified().contains(' '), qPrintable(command + ": " + line));
+    }
+}
+
+// The README's table says what 'help exit-codes' says, row by row.
+void TestCli::readmeHoldsTheExitStatusTable()
+{
+    QFile readme(QStringLiteral(LOCATOR_SOURCE_DIR "/README.md"));
+    QVERIFY(readme.open(QIODevice::ReadOnly));
+    const QString text = QString::fromUtf8(readme.readAll()).section("\n### Exit status\n", 1);
+    QStringList readmeRows;
+    static const QRegularExpression row(QStringLiteral("^\\| (\\d+) \\| (.*) \\|$"));
+    for (const QString &line : text.split('\n')) {
+        const QRegularExpressionMatch match = row.match(line);
+        if (match.hasMatch())
+            readmeRows << match.captured(1) + "  " + match.captured(2).remove('`');
+        else if (line.startsWith("#"))
+            break;
+    }
+    QStringList toolRows;
+    const CliRun run = runCli({"help", "exit-codes"});
+    for (const QString &line : run.out.split('\n', Qt::SkipEmptyParts).mid(1))
+        toolRows << line.trimmed();
+    QCOMPARE(readmeRows, toolRows);
+}
+
+void TestCli::verboseBeforeTheCommand()
+{
+    const CliRun before = runCli(onSim({"--verbose", "read", "--password", "111111"}));
+    QCOMPARE(before.exitCode, 0);
+    QVERIFY2(before.err.contains("5140"), qPrintable(before.err));
+    QCOMPARE(parseText(before.out).value("mmsi"), QStringLiteral("412345678"));
+    const CliRun without = runCli(onSim({"read", "--password", "111111"}));
+    QVERIFY2(!without.err.contains("5140"), qPrintable(without.err));
+}
+
+void TestCli::standardInput_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QByteArray>("input");
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<QString>("out");
+    QTest::addColumn<QString>("err");
+
+    const QByteArray reply = ("25" + kFrameExample.mid(2, 86)).toLatin1();
+    QTest::newRow("decode: the hex on stdin, over two lines")
+        << QStringList{"decode", "--json", "-"} << reply.left(40) + "\n" + reply.mid(40) + "\r\n"
+        << 0 << "\"mmsi\": 412345678" << QString();
+    QTest::newRow("decode: nothing on stdin")
+        << QStringList{"decode", "-"} << QByteArray() << 2 << QString() << "HEX must";
+    QTest::newRow("decode: far too much on stdin") << QStringList{"decode", "-"} << QByteArray(100000, '0')
+                                                   << 2 << QString() << "standard input holds more than";
+    QTest::newRow("encode: the fields on stdin, options override them")
+        << QStringList{"encode", "--from", "-", "--dim-d", "3"}
+        << QByteArray(R"({"txTimer": 6, "mmsi": 412345678, "name": "NET 01", "vendorMode": 0,
+                         "vendorNum": 100, "vendorId": "ABC", "shipAndCargo": 30, "callSign": "BO12345",
+                         "dimA": 5, "dimB": 10, "dimC": 2, "dimD": 9})")
+        << 0 << kFrameExample << QString();
+    QTest::newRow("encode: no JSON on stdin") << QStringList{"encode", "--from", "-"} << QByteArray("[1]")
+                                              << 2 << QString() << "standard input must hold one JSON object";
+}
+
+void TestCli::standardInput()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(QByteArray, input);
+    QFETCH(int, exitCode);
+    QFETCH(QString, out);
+    QFETCH(QString, err);
+
+    QProcess process;
+    process.start(QStringLiteral(LOCATOR_CLI_PATH), arguments);
+    QVERIFY(process.waitForStarted());
+    process.write(input);
+    process.closeWriteChannel();
+    QVERIFY(process.waitForFinished(30000));
+    const QString stdOut = QString::fromUtf8(process.readAllStandardOutput());
+    const QString stdErr = QString::fromUtf8(process.readAllStandardError());
+    QCOMPARE(process.exitCode(), exitCode);
+    QVERIFY2(stdOut.contains(out), qPrintable(stdOut));
+    QVERIFY2(stdErr.contains(err), qPrintable(stdErr));
+}
+
+// Whatever ports this machine has: a JSON array whose objects carry every key.
+void TestCli::portsAsJson()
+{
+    const CliRun run = runCli({"ports", "--json"});
+    QCOMPARE(run.exitCode, 0);
+    QJsonParseError error;
+    const QJsonDocument doc = QJsonDocument::fromJson(run.out.toUtf8(), &error);
+    QVERIFY2(error.error == QJsonParseError::NoError && doc.isArray(), qPrintable(run.out));
+    const QStringList keys{"description", "device",       "manufacturer", "name",
+                           "productId",   "serialNumber", "vendorId"};
+    for (const QJsonValue &port : doc.array()) {
+        QCOMPARE(port.toObject().keys(), keys);
+        QVERIFY(!port.toObject().value("device").toString().isEmpty());
+    }
 }
 
 void TestCli::encodeGivesTheFrameExample()

@@ -23,6 +23,7 @@ private slots:
     void killedAndRestarted_data();
     void killedAndRestarted();
     void killsFellBetweenFrameAndOutcome();
+    void signalsReachOnlyALiveChild();
 
 private:
     QStringList produce(const QStringList &more) const
@@ -74,7 +75,7 @@ void TestCliProduceCrash::killedAndRestarted()
     });
     line.start(produce({}));
     if (afterMs >= 0)
-        QTimer::singleShot(afterMs, this, [&] { line.killNow(); });
+        line.killAfter(afterMs);
     const CliRun killed = line.finish(30000);
     disconnect(killer);
     QVERIFY(killed.finished);
@@ -107,6 +108,27 @@ void TestCliProduceCrash::killsFellBetweenFrameAndOutcome()
     for (const LedgerUnit &row : ledgerRows(m_ledger))
         recognised += row.note == QLatin1String("verified after a restart") ? 1 : 0;
     QVERIFY(recognised >= 1);
+}
+
+// A kill meant for a run that has already ended (or whose object is gone)
+// reaches nobody: not this test, not its process group.
+void TestCliProduceCrash::signalsReachOnlyALiveChild()
+{
+    QProcess neighbour; // in our process group, as ctest is
+    neighbour.start(QStringLiteral("sleep"), {QStringLiteral("30")});
+    QVERIFY(neighbour.waitForStarted(5000));
+    {
+        CliProcess ended;
+        ended.start({"--version"});
+        QVERIFY(ended.finish(10000).finished);
+        ended.killNow();
+        ended.interrupt();
+        ended.killAfter(10);
+    }
+    QTest::qWait(100); // the timer of the object gone would fire now
+    QCOMPARE(neighbour.state(), QProcess::Running);
+    neighbour.kill();
+    neighbour.waitForFinished(5000);
 }
 
 QTEST_GUILESS_MAIN(TestCliProduceCrash)

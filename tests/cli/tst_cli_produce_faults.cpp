@@ -4,6 +4,7 @@
 // every MMSI sent is in the ledger.
 #include "CliHarness.h"
 #include "LedgerCheck.h"
+#include "MustRun.h"
 #include "PrivateMounts.h"
 
 #include "SimulatedLocator.h"
@@ -41,6 +42,7 @@ private slots:
     void diskFullBeforeTheFirstUnit();
     void diskFullMidRun();
     void readOnlyLedger();
+    void readOnlyExportAfterAKilledRun();
 
 private:
     QStringList produce(const QStringList &more) const
@@ -61,7 +63,7 @@ private:
 void TestCliProduceFaults::init()
 {
     if (!g_noMounts.isEmpty())
-        QSKIP(qPrintable(QStringLiteral("no mount namespace here (%1)").arg(g_noMounts)));
+        LOCATOR_SKIP_UNLESS_REQUIRED(QStringLiteral("no mount namespace here (%1)").arg(g_noMounts));
     m_sim = std::make_unique<SimulatedLocator>();
     QVERIFY(m_sim->start());
     m_sim->setPassword(kPassword);
@@ -131,13 +133,47 @@ void TestCliProduceFaults::readOnlyLedger()
 
     const CliRun run = runCli(produce({"--count", "1"}));
     QCOMPARE(run.exitCode, 8);
-    QVERIFY2(run.err.contains("cannot open the ledger " + m_ledger) && run.err.contains("may write there"),
+    QVERIFY2(run.err.contains("cannot open the ledger " + m_ledger) && run.err.contains("read-only"),
              qPrintable(run.err));
     QVERIFY(m_sim->requests().isEmpty());
     // It can still be read and exported.
     const CliRun exported = runCli({"ledger", "export", "--ledger", m_ledger});
     QVERIFY2(exported.exitCode == 0, qPrintable(exported.err));
     QCOMPARE(exported.out.count('\n'), 3);
+}
+
+// A run killed mid-way leaves rows in the write-ahead log only; without the
+// log's index (-shm) and on a read-only disk, every committed row is still
+// exported, and the summary's next MMSI is past every MMSI sent.
+void TestCliProduceFaults::readOnlyExportAfterAKilledRun()
+{
+    twoUnits(); // ends cleanly: its rows are in the file itself
+    m_sim->clearLog();
+    CliProcess line;
+    line.start(produce({}));
+    QVERIFY(line.waitForErr(QStringLiteral("programmed MMSI %1").arg(kFirst + 6), 30000));
+    line.killNow();
+    QVERIFY(line.finish(10000).finished);
+    const QList<quint32> framed = framedMmsis(*m_sim);
+    QVERIFY(framed.size() >= 5);
+    QVERIFY(QFileInfo(m_ledger + "-wal").size() > 0);
+    QVERIFY(QFile::remove(m_ledger + "-shm"));
+    const QString problem = remountReadOnly(m_mount);
+    QVERIFY2(problem.isEmpty(), qPrintable(problem));
+
+    const CliRun exported = runCli({"ledger", "export", "--ledger", m_ledger});
+    QVERIFY2(exported.exitCode == 0, qPrintable(exported.err));
+    for (quint32 mmsi : QList<quint32>{kFirst, kFirst + 1} + framed)
+        QVERIFY2(exported.out.contains(QStringLiteral(",%1,").arg(mmsi)), qPrintable(QString::number(mmsi)));
+    const CliRun summary = runCli({"ledger", "summary", "--ledger", m_ledger});
+    QVERIFY2(summary.exitCode == 0, qPrintable(summary.err));
+    const QRegularExpressionMatch next
+        = QRegularExpression(QStringLiteral("next\\t(\\d+)")).match(summary.out);
+    QVERIFY2(next.hasMatch(), qPrintable(summary.out));
+    QVERIFY2(next.captured(1).toUInt() > *std::max_element(framed.begin(), framed.end()),
+             qPrintable(summary.out));
+    // Nothing was written beside the ledger (it could not be).
+    QVERIFY(!QFile::exists(m_ledger + "-shm"));
 }
 
 int main(int argc, char *argv[])

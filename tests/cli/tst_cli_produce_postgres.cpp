@@ -8,6 +8,7 @@
 
 #include "SimulatedLocator.h"
 
+#include <QElapsedTimer>
 #include <QtTest>
 
 #include <memory>
@@ -37,6 +38,8 @@ private slots:
     void cleanupTestCase();
     void twoStationsShareTheLedger();
     void serverGoesAwayMidRun();
+    void serverCrashesWhileTheLineRuns();
+    void ctrlCWhileTheServerIsFrozen();
 
 private:
     QStringList produce(const QString &station, const QList<SimulatedLocator *> &ports, const QString &url,
@@ -55,6 +58,9 @@ private:
 
 void TestCliProducePostgres::initTestCase()
 {
+    // Asynchronous commits reach the disk only every 10 s: a session that
+    // keeps them loses its last reservations in a crash of the server.
+    m_server.setSetting("wal_writer_delay", "10s");
     const QString problem = m_server.start();
     QVERIFY2(problem.isEmpty(), qPrintable(problem));
     QVERIFY(m_server.createDatabase("shared", "line", "line-pw").isEmpty());
@@ -132,6 +138,70 @@ void TestCliProducePostgres::serverGoesAwayMidRun()
     const QString breaches = ledgerBreaches(ledgerRows(where), {framed + framedMmsis(*sim)}, kFirst);
     QVERIFY2(breaches.isEmpty(), qPrintable(breaches));
     QCOMPARE(framedMmsis(*sim), (QList<quint32>{kFirst + 1}));
+}
+
+// A database tuned to synchronous_commit = off, its server crashed again and
+// again while a line produces: no MMSI reaches two units, every MMSI sent
+// has its row.
+void TestCliProducePostgres::serverCrashesWhileTheLineRuns()
+{
+    QVERIFY(m_server.createDatabase("crashing", "line3", "line3-pw").isEmpty());
+    QVERIFY(m_server.execute("ALTER DATABASE crashing SET synchronous_commit = off").isEmpty());
+    const QString url = m_server.url("crashing", "line3", "line3-pw");
+    auto sim = lineOfLocators();
+    QVERIFY(sim);
+    QList<quint32> framed;
+    constexpr int kCrashes = 3;
+    for (int crash = 0; crash < kCrashes; ++crash) {
+        sim->clearLog();
+        CliProcess line;
+        line.start(produce("east", {sim.get()}, url, {}));
+        QVERIFY(line.waitForErr("programmed MMSI", 30000));
+        QTest::qWait(1500); // a few more units
+        QVERIFY(m_server.crash().isEmpty());
+        const CliRun run = line.finish(60000);
+        QCOMPARE(run.exitCode, 9);
+        framed << framedMmsis(*sim);
+        QVERIFY(m_server.start().isEmpty());
+    }
+    LedgerLocation where;
+    QString problem;
+    QVERIFY(parseLedgerLocation(url, &where, &problem));
+    const QString breaches = ledgerBreaches(ledgerRows(where), {framed}, kFirst);
+    QVERIFY2(breaches.isEmpty(), qPrintable(breaches));
+    qInfo("%d crashes while producing, %d frames sent, no MMSI twice", kCrashes, int(framed.size()));
+}
+
+// The server stops answering (its processes frozen) while a line works: a
+// Ctrl+C still ends the run within the grace a unit gets to finish, well
+// before the ledger's own wait limit, and nothing sent is left without a row.
+void TestCliProducePostgres::ctrlCWhileTheServerIsFrozen()
+{
+    const QString created = m_server.createDatabase("frozen", "line4", "line4-pw");
+    QVERIFY2(created.isEmpty(), qPrintable(created));
+    const QString url = m_server.url("frozen", "line4", "line4-pw");
+    auto sim = lineOfLocators();
+    QVERIFY(sim);
+    CliProcess line;
+    line.start(produce("east", {sim.get()}, url, {}));
+    QVERIFY(line.waitForErr(QStringLiteral("programmed MMSI %1").arg(kFirst), 30000));
+    QVERIFY(m_server.freeze().isEmpty());
+    QTest::qWait(1500); // the line is now waiting for the frozen server
+    QElapsedTimer clock;
+    clock.start();
+    line.interrupt();
+    const CliRun run = line.finish(20000);
+    const qint64 tookMs = clock.elapsed();
+    QVERIFY(m_server.thaw().isEmpty());
+    QVERIFY2(run.finished, "Ctrl+C did not end the run while the server was frozen");
+    QVERIFY2(tookMs < 10000, qPrintable(QStringLiteral("took %1 ms").arg(tookMs)));
+    QCOMPARE(run.exitCode, 0);
+
+    LedgerLocation where;
+    QString problem;
+    QVERIFY(parseLedgerLocation(url, &where, &problem));
+    const QString breaches = ledgerBreaches(ledgerRows(where), {framedMmsis(*sim)}, kFirst);
+    QVERIFY2(breaches.isEmpty(), qPrintable(breaches));
 }
 
 QTEST_GUILESS_MAIN(TestCliProducePostgres)

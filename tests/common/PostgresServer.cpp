@@ -7,7 +7,9 @@
 #include <QSqlQuery>
 #include <QTcpServer>
 
+#include <csignal>
 #include <pwd.h>
+#include <sys/types.h>
 #include <unistd.h>
 
 namespace {
@@ -77,8 +79,10 @@ QString PostgresServer::start()
         if (!problem.isEmpty())
             return problem;
     }
-    const QString options
+    QString options
         = QStringLiteral("-c listen_addresses=127.0.0.1 -p %1 -k %2").arg(m_port).arg(m_dir->path());
+    for (const QString &setting : m_settings)
+        options += QStringLiteral(" -c ") + setting;
     const QString problem
         = run(QStringLiteral("pg_ctl"),
               {QStringLiteral("-D"), m_dir->filePath(QStringLiteral("data")), QStringLiteral("-l"),
@@ -110,49 +114,145 @@ QString PostgresServer::create()
         return QStringLiteral("no free TCP port on 127.0.0.1");
     return run(QStringLiteral("initdb"),
                {QStringLiteral("-D"), m_dir->filePath(QStringLiteral("data")), QStringLiteral("-U"),
-                QStringLiteral("postgres"), QStringLiteral("-A"), QStringLiteral("trust"),
-                QStringLiteral("-E"), QStringLiteral("UTF8"), QStringLiteral("--no-sync")},
+                QStringLiteral("postgres"), QStringLiteral("--auth-local=trust"),
+                QStringLiteral("--auth-host=scram-sha-256"), QStringLiteral("-E"), QStringLiteral("UTF8"),
+                QStringLiteral("--no-sync")},
                120000);
 }
 
-QString PostgresServer::stop()
+QString PostgresServer::stop() { return stopAs(QStringLiteral("fast")); }
+
+QString PostgresServer::crash() { return stopAs(QStringLiteral("immediate")); }
+
+QString PostgresServer::stopAs(const QString &mode)
 {
     if (!m_running)
         return QString();
-    const QString problem
-        = run(QStringLiteral("pg_ctl"),
-              {QStringLiteral("-D"), m_dir->filePath(QStringLiteral("data")), QStringLiteral("-m"),
-               QStringLiteral("fast"), QStringLiteral("-w"), QStringLiteral("stop")},
-              60000);
+    const QString problem = run(QStringLiteral("pg_ctl"),
+                                {QStringLiteral("-D"), m_dir->filePath(QStringLiteral("data")),
+                                 QStringLiteral("-m"), mode, QStringLiteral("-w"), QStringLiteral("stop")},
+                                60000);
     m_running = !problem.isEmpty();
+    return problem;
+}
+
+QString PostgresServer::freeze() { return signalAll(SIGSTOP); }
+
+QString PostgresServer::thaw() { return signalAll(SIGCONT); }
+
+QString PostgresServer::signalAll(int signal)
+{
+    QFile pidFile(m_dir->filePath(QStringLiteral("data/postmaster.pid")));
+    if (!pidFile.open(QIODevice::ReadOnly))
+        return QStringLiteral("no postmaster.pid: is the server running?");
+    const pid_t postmaster = pid_t(pidFile.readLine().trimmed().toInt());
+    if (postmaster <= 0)
+        return QStringLiteral("postmaster.pid holds no pid");
+    // The postmaster and its children, the backends serving connections.
+    QList<pid_t> pids{postmaster};
+    for (const QString &entry : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
+        QFile stat(QStringLiteral("/proc/%1/stat").arg(entry));
+        if (entry.toInt() <= 0 || !stat.open(QIODevice::ReadOnly))
+            continue;
+        // pid (name) state ppid ...: the name may hold spaces, so read after ')'.
+        const QByteArray text = stat.readAll();
+        const QList<QByteArray> fields = text.mid(text.lastIndexOf(')') + 2).split(' ');
+        if (fields.size() > 1 && fields[1].toInt() == postmaster)
+            pids << pid_t(entry.toInt());
+    }
+    for (pid_t pid : pids) {
+        if (::kill(pid, signal) != 0)
+            return QStringLiteral("cannot signal the server's process %1").arg(pid);
+    }
+    return QString();
+}
+
+void PostgresServer::setSetting(const QString &key, const QString &value)
+{
+    m_settings << QStringLiteral("%1=%2").arg(key, value);
+}
+
+QString PostgresServer::useTls(QString *rootCert)
+{
+    if (!m_dir) {
+        const QString problem = create();
+        if (!problem.isEmpty())
+            return problem;
+    }
+    const QString folder = m_dir->path();
+    auto file = [&](const char *name) { return folder + QLatin1Char('/') + QLatin1String(name); };
+    QFile extensions(file("server.ext"));
+    if (!extensions.open(QIODevice::WriteOnly) || extensions.write("subjectAltName=IP:127.0.0.1\n") < 0)
+        return QStringLiteral("cannot write server.ext");
+    extensions.close();
+    const QStringList key{QStringLiteral("-newkey"), QStringLiteral("ec"), QStringLiteral("-pkeyopt"),
+                          QStringLiteral("ec_paramgen_curve:prime256v1"), QStringLiteral("-nodes")};
+    const QList<QStringList> steps{
+        QStringList{QStringLiteral("req"), QStringLiteral("-x509"), QStringLiteral("-days"),
+                    QStringLiteral("2"), QStringLiteral("-subj"), QStringLiteral("/CN=ledger test authority"),
+                    QStringLiteral("-keyout"), file("ca.key"), QStringLiteral("-out"), file("ca.crt")}
+            + key,
+        QStringList{QStringLiteral("req"), QStringLiteral("-subj"), QStringLiteral("/CN=127.0.0.1"),
+                    QStringLiteral("-keyout"), file("server.key"), QStringLiteral("-out"), file("server.csr")}
+            + key,
+        QStringList{QStringLiteral("x509"), QStringLiteral("-req"), QStringLiteral("-in"), file("server.csr"),
+                    QStringLiteral("-CA"), file("ca.crt"), QStringLiteral("-CAkey"), file("ca.key"),
+                    QStringLiteral("-CAcreateserial"), QStringLiteral("-days"), QStringLiteral("2"),
+                    QStringLiteral("-extfile"), file("server.ext"), QStringLiteral("-out"),
+                    file("server.crt")},
+    };
+    for (const QStringList &arguments : steps) {
+        QProcess openssl;
+        openssl.setProcessChannelMode(QProcess::MergedChannels);
+        openssl.start(QStringLiteral("openssl"), arguments);
+        if (!openssl.waitForFinished(60000) || openssl.exitStatus() != QProcess::NormalExit
+            || openssl.exitCode() != 0)
+            return QStringLiteral("openssl failed: ") + QString::fromLocal8Bit(openssl.readAll());
+    }
+    // The server reads its key only when no one else may.
+    QFile::setPermissions(file("server.key"), QFile::ReadOwner | QFile::WriteOwner);
+    if (m_asPostgresUser) {
+        const passwd *user = ::getpwnam("postgres");
+        for (const char *name : {"server.key", "server.crt"}) {
+            if (!user || ::chown(QFile::encodeName(file(name)).constData(), user->pw_uid, user->pw_gid) != 0)
+                return QStringLiteral("cannot give %1 to the postgres user").arg(QLatin1String(name));
+        }
+    }
+    setSetting(QStringLiteral("ssl"), QStringLiteral("on"));
+    setSetting(QStringLiteral("ssl_cert_file"), file("server.crt"));
+    setSetting(QStringLiteral("ssl_key_file"), file("server.key"));
+    *rootCert = file("ca.crt");
+    return QString();
+}
+
+QString PostgresServer::execute(const QString &sql, const QString &database)
+{
+    const QString connection = QStringLiteral("postgres-admin-execute");
+    QString problem;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), connection);
+        db.setHostName(m_dir->path()); // the socket folder: no password
+        db.setPort(m_port);
+        db.setUserName(QStringLiteral("postgres"));
+        db.setDatabaseName(database);
+        if (!db.open()) {
+            problem = db.lastError().text();
+        } else {
+            QSqlQuery query(db);
+            if (!query.exec(sql))
+                problem = query.lastError().text();
+            db.close();
+        }
+    }
+    QSqlDatabase::removeDatabase(connection);
     return problem;
 }
 
 QString PostgresServer::createDatabase(const QString &database, const QString &user, const QString &password)
 {
-    const QString connection = QStringLiteral("postgres-admin-%1").arg(database);
-    QString problem;
-    {
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), connection);
-        db.setHostName(QStringLiteral("127.0.0.1"));
-        db.setPort(m_port);
-        db.setUserName(QStringLiteral("postgres"));
-        db.setDatabaseName(QStringLiteral("postgres"));
-        if (!db.open()) {
-            problem = db.lastError().text();
-        } else {
-            QSqlQuery query(db);
-            const QStringList statements{
-                QStringLiteral("CREATE ROLE \"%1\" LOGIN PASSWORD '%2'").arg(user, password),
-                QStringLiteral("CREATE DATABASE \"%1\" OWNER \"%2\"").arg(database, user)};
-            for (const QString &statement : statements) {
-                if (problem.isEmpty() && !query.exec(statement))
-                    problem = query.lastError().text();
-            }
-            db.close();
-        }
-    }
-    QSqlDatabase::removeDatabase(connection);
+    QString problem = execute(QStringLiteral("CREATE ROLE \"%1\" LOGIN PASSWORD '%2'").arg(user, password));
+    if (problem.isEmpty())
+        problem = execute(QStringLiteral("CREATE DATABASE \"%1\" OWNER \"%2\"").arg(database, user));
     return problem;
 }
 

@@ -14,6 +14,10 @@
 #include <memory>
 #include <vector>
 
+#ifdef Q_OS_UNIX
+#include <sys/stat.h>
+#endif
+
 namespace {
 
 LedgerLocation fileAt(const QString &path)
@@ -54,7 +58,9 @@ private:
 
 void TestLedger::init()
 {
-    m_path = m_dir.filePath(QStringLiteral("%1.sqlite").arg(QTest::currentTestFunction()));
+    m_path = m_dir.filePath(
+        QStringLiteral("%1-%2.sqlite")
+            .arg(QTest::currentTestFunction(), QTest::currentDataTag() ? QTest::currentDataTag() : ""));
     QFile::remove(m_path);
 }
 
@@ -175,26 +181,49 @@ void TestLedger::newerSchemaIsRefused()
 
 void TestLedger::notALedgerIsRefused_data()
 {
-    QTest::addColumn<QByteArray>("content");
-    QTest::addColumn<QString>("folder");
-    QTest::newRow("text file") << QByteArray("time,port,mmsi\n1,2,3\n") << QString();
-    QTest::newRow("folder that does not exist") << QByteArray() << QStringLiteral("no-such-folder/");
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("hint");
+    QTest::newRow("text file") << "text"
+                               << "not an SQLite database";
+    QTest::newRow("folder that does not exist") << "missing folder"
+                                                << "does not exist";
+    QTest::newRow("a folder") << "folder"
+                              << "not a file but a folder";
+#ifdef Q_OS_UNIX
+    QTest::newRow("a pipe") << "fifo"
+                            << "not a file but a pipe";
+#endif
 }
 
+// Each refusal says what is wrong, at once (a pipe is never opened: it
+// would wait for a writer).
 void TestLedger::notALedgerIsRefused()
 {
-    QFETCH(QByteArray, content);
-    QFETCH(QString, folder);
-    const QString path = m_dir.filePath(folder + QStringLiteral("ledger.sqlite"));
-    if (!content.isEmpty()) {
+    QFETCH(QString, kind);
+    QFETCH(QString, hint);
+    QString path = m_path;
+    if (kind == QLatin1String("text")) {
         QFile file(path);
         QVERIFY(file.open(QIODevice::WriteOnly));
-        file.write(content);
+        file.write("time,port,mmsi\n");
+        for (int row = 0; row < 100; ++row)
+            file.write("2026-01-01T10:00:00Z,COM3,412000001\n");
+    } else if (kind == QLatin1String("missing folder")) {
+        path = m_dir.filePath(QStringLiteral("no-such-folder/ledger.sqlite"));
+    } else if (kind == QLatin1String("folder")) {
+        QVERIFY(QDir(m_dir.path()).mkpath(path));
+#ifdef Q_OS_UNIX
+    } else {
+        QVERIFY(::mkfifo(QFile::encodeName(path).constData(), 0600) == 0);
+#endif
     }
-    Ledger ledger(QStringLiteral("s"));
-    const LedgerResult result = ledger.open(fileAt(path));
-    QCOMPARE(int(result.fault), int(LedgerFault::CannotOpen));
-    QVERIFY2(result.message.contains(path), qPrintable(result.message));
+    for (Ledger::Access access : {Ledger::Access::Write, Ledger::Access::ReadOnly}) {
+        Ledger ledger(QStringLiteral("s"));
+        const LedgerResult result = ledger.open(fileAt(path), access);
+        QCOMPARE(int(result.fault), int(LedgerFault::CannotOpen));
+        QVERIFY2(result.message.contains(path), qPrintable(result.message));
+        QVERIFY2(result.message.contains(hint), qPrintable(result.message));
+    }
 }
 
 // Each thread has its own connection, as each port's line (or each process
@@ -272,7 +301,19 @@ void TestLedger::locations_data()
         << "postgresql://line:s3cret@db.factory:5433/ledger" << true << true
         << "postgresql://line@db.factory:5433/ledger";
     QTest::newRow("postgres, default port")
-        << "postgresql://line@10.0.0.5/ledger" << true << true << "postgresql://line@10.0.0.5:5432/ledger";
+        << "postgresql://line@10.0.0.5/ledger" << true << true << "postgresql://line@10.0.0.5/ledger";
+    QTest::newRow("postgres, client options")
+        << "postgresql://line@db/ledger?sslmode=verify-full&sslrootcert=/etc/ca.crt&sslpassword=s3cret"
+        << true << true
+        << "postgresql://line@db/ledger?sslmode=verify-full&sslrootcert=/etc/ca.crt&sslpassword=***";
+    QTest::newRow("postgres, a service names it all")
+        << "postgresql:///?service=line-7" << true << true << "postgresql:///?service=line-7";
+    QTest::newRow("postgres, unknown option")
+        << "postgresql://line@db/ledger?sslmod=require" << false << true << QString();
+    QTest::newRow("postgres, connection attempt without end")
+        << "postgresql://line@db/ledger?connect_timeout=0" << false << true << QString();
+    QTest::newRow("postgres, option with a semicolon")
+        << "postgresql://line@db/ledger?application_name=a%3Bb" << false << true << QString();
     QTest::newRow("postgres without user") << "postgresql://db.factory/ledger" << false << true << QString();
     QTest::newRow("postgres without database")
         << "postgresql://line@db.factory" << false << true << QString();
@@ -288,7 +329,9 @@ void TestLedger::locations()
     QString problem;
     QCOMPARE(parseLedgerLocation(text, &where, &problem), valid);
     if (!valid) {
-        QVERIFY(problem.contains(QStringLiteral("postgresql://user")));
+        QVERIFY2(problem.contains(QStringLiteral("postgresql://user"))
+                     || problem.contains(QStringLiteral("option")),
+                 qPrintable(problem));
         return;
     }
     QCOMPARE(where.kind == LedgerLocation::Kind::Postgres, postgres);

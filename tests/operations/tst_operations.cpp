@@ -96,6 +96,38 @@ protected:
     }
 };
 
+// Counts the paints of one window's widgets, and whether the group box of
+// the form was painted while locked.
+class PaintWatch : public QObject
+{
+public:
+    explicit PaintWatch(QWidget *window)
+        : m_window(window)
+        , m_group(window->findChild<QWidget *>(QStringLiteral("groupBox")))
+    {
+        qApp->installEventFilter(this);
+    }
+    ~PaintWatch() override { qApp->removeEventFilter(this); }
+    int paints = 0;
+    bool lockedPainted = false;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint && watched->isWidgetType()
+            && static_cast<QWidget *>(watched)->window() == m_window) {
+            ++paints;
+            if (watched == m_group && !m_group->isEnabled())
+                lockedPainted = true;
+        }
+        return false;
+    }
+
+private:
+    QWidget *m_window;
+    QWidget *m_group;
+};
+
 } // namespace
 
 Q_DECLARE_METATYPE(ConfigRecord)
@@ -113,6 +145,8 @@ private slots:
     void readThenWriteSendsRecordBack_data();
     void readThenWriteSendsRecordBack();
     void controlsLockAndUnlockInOrder();
+    void windowPaintsWhileTheLineIsIdle_data();
+    void windowPaintsWhileTheLineIsIdle();
     void failuresLeaveFormUnchanged_data();
     void failuresLeaveFormUnchanged();
     void unexpectedStatus_data();
@@ -303,6 +337,48 @@ void TestOperations::controlsLockAndUnlockInOrder()
             expected << QLatin1String(name) + QLatin1String(state);
     }
     QCOMPARE(watch.changes, expected);
+}
+
+void TestOperations::windowPaintsWhileTheLineIsIdle_data()
+{
+    QTest::addColumn<bool>("silent");
+    QTest::addColumn<QString>("box");
+    QTest::newRow("a locator that answers") << false << QStringLiteral("Read the data successfully!");
+    QTest::newRow("a silent locator (three waits of 1 s)")
+        << true << QStringLiteral("Can not find Dor ozavavi!");
+}
+
+// The window paints nothing between the click and the request (painting the
+// form takes milliseconds, which the exchange would wait for), yet the locked
+// controls are on screen during the first wait, also while nobody answers.
+void TestOperations::windowPaintsWhileTheLineIsIdle()
+{
+    QFETCH(bool, silent);
+    QFETCH(QString, box);
+    SimFaults faults;
+    faults.silent = silent;
+    sim->setFaults(faults);
+    QTRY_VERIFY(window->isVisible());
+    QCoreApplication::processEvents();
+
+    PaintWatch paints(window.get());
+    int paintsBeforeRequest = -1;
+    bool lockedPaintedAtLastRequest = false;
+    connect(sim.get(), &SimulatedLocator::requestReceived, this, [&] {
+        if (paintsBeforeRequest < 0)
+            paintsBeforeRequest = paints.paints;
+        lockedPaintedAtLastRequest = paints.lockedPainted;
+    });
+    MessageBoxCloser closer;
+    press(QStringLiteral("read"));
+
+    QCOMPARE(closer.boxes.size(), 1);
+    QCOMPARE(closer.boxes.first().text, box);
+    QCOMPARE(sim->requests().size(), silent ? 3 : 2);
+    QCOMPARE(paintsBeforeRequest, 0);
+    // Painted during the first wait: before the read, or before the re-send.
+    QVERIFY(lockedPaintedAtLastRequest);
+    verifyControlsEnabled();
 }
 
 Q_DECLARE_METATYPE(SimFaults)

@@ -62,6 +62,8 @@ private slots:
     void replyEndsAfterQuiet_data();
     void replyEndsAfterQuiet();
     void nextSendDiscardsLateBytes();
+    void idleWorkRunsOncePerWait_data();
+    void idleWorkRunsOncePerWait();
     void retriesOnlyWhileSilent_data();
     void retriesOnlyWhileSilent();
     void fullBufferEndsWaitWithoutOverrun();
@@ -164,6 +166,47 @@ void TestSerialChannel::nextSendDiscardsLateBytes()
     locator->setFaults({});
     channel.sendHex(kVerifyCleared);
     QCOMPARE(channel.waitReply(1000), QStringLiteral("950120"));
+}
+
+void TestSerialChannel::idleWorkRunsOncePerWait_data()
+{
+    QTest::addColumn<SimFaults>("faults");
+    QTest::addColumn<int>("replyBytes");
+    QTest::addColumn<QList<int>>("bytesAtRuns"); // rxCount each time the work ran
+
+    SimFaults split;
+    split.splitGapMs = 50;
+    SimFaults silent;
+    silent.silent = true;
+    QTest::newRow("after a reply in one piece") << SimFaults{} << 44 << QList<int>{44};
+    // 20 ms idle inside a 50 ms gap: the work runs there, the reply stays whole.
+    QTest::newRow("in the gap of a reply in two chunks") << split << 44 << QList<int>{22};
+    QTest::newRow("once in each wait of a silent locator") << silent << 0 << QList<int>{0, 0, 0};
+}
+
+// The idle work (the window paints there) runs once per wait, only once the
+// line has been idle, and takes nothing from the reply.
+void TestSerialChannel::idleWorkRunsOncePerWait()
+{
+    QFETCH(SimFaults, faults);
+    QFETCH(int, replyBytes);
+    QFETCH(QList<int>, bytesAtRuns);
+
+    auto locator = startedLocator(faults);
+    QVERIFY(locator);
+    Serial channel;
+    QList<int> runs;
+    channel.setIdleWork(
+        [&] {
+            runs.append(channel.rxCount);
+            QTest::qSleep(5); // a paint's worth of work, inside the wait
+        },
+        20);
+    QVERIFY(openOn(channel, locator->devicePath()));
+    channel.sendHex(kRead);
+    const QString reply = channel.waitReplyRetry(300, 3);
+    QCOMPARE(reply.size(), 2 * replyBytes);
+    QCOMPARE(runs, bytesAtRuns);
 }
 
 void TestSerialChannel::retriesOnlyWhileSilent_data()
