@@ -16,7 +16,9 @@ GUIDE=${LOCATOR_GUIDE_PICTURES:+$(realpath -m "$LOCATOR_GUIDE_PICTURES")}
 # --- The version resource and README.txt in Chinese ------------------------------
 utf16() { printf '%s' "$1" | iconv -f UTF-8 -t UTF-16LE; }
 has_chinese_resources() { # <exe>: the Simplified Chinese block with its description
-  strings -el "$1" | grep -qx "080404B0" && LC_ALL=C grep -qaF "$(utf16 网位仪写码软件)" "$1"
+  # Not "strings | grep -q": grep's early exit would fail the pipe (pipefail).
+  local strings; strings=$(strings -el "$1")
+  grep -qx "080404B0" <<<"$strings" && LC_ALL=C grep -qaF "$(utf16 网位仪写码软件)" "$1"
 }
 check_chinese_texts() { # in the unpacked zip
   check "both programs carry a Simplified Chinese version block" \
@@ -120,8 +122,9 @@ installation_intact() { # <file list from before>
 # "_?=<folder>", and returns at once: wait for that copy to end.
 wait_uninstaller_copy() {
   local i marker='_?=C:\Program Files\Locator Writer'
-  for i in $(seq 25); do ps -eo args | grep -qF "$marker" && break; sleep 0.2; done
-  for i in $(seq 150); do ps -eo args | grep -qF "$marker" || return 0; sleep 0.2; done
+  copy_running() { grep -qF "$marker" <<<"$(ps -eo args)"; }
+  for i in $(seq 25); do copy_running && break; sleep 0.2; done
+  for i in $(seq 150); do copy_running || return 0; sleep 0.2; done
   return 1
 }
 uninstall_while_running() {
