@@ -1,5 +1,7 @@
 #include "Console.h"
 
+#include "WindowsConsole.h"
+
 #include <QLoggingCategory>
 #include <QtGlobal>
 
@@ -15,6 +17,11 @@ QString g_outputError;
 // False when the bytes did not all reach the stream's file.
 bool write(FILE *stream, const QString &text)
 {
+    switch (writeToConsole(stream, text)) {
+    case ConsoleWrite::Written: return true;
+    case ConsoleWrite::Failed: return false;
+    case ConsoleWrite::NotConsole: break;
+    }
     const QByteArray bytes = text.toUtf8();
     const size_t written = std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stream);
     return std::fflush(stream) == 0 && written == size_t(bytes.size());

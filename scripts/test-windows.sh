@@ -16,6 +16,9 @@
 #     started once; the uninstaller, silently, leaves nothing behind.
 #  5. The zip unpacked into a folder named in Chinese: both programs start;
 #     Windows and Linux stations on one PostgreSQL ledger over TLS.
+# The Wine prefix is set up like a Windows PC (scripts/wine-prefix.sh: Tahoma,
+# Chinese fonts, no menu entries in the Linux home); the window's size is
+# checked there in both languages, and its pictures kept for the README.
 # Results and screenshots go to build-win/test-results/.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -71,10 +74,8 @@ display_number=""
 read -r -t 20 display_number <&3 || true
 [ -n "$display_number" ] || die "Xvfb did not start"
 export DISPLAY=:$display_number
-if [ ! -f "$WINEPREFIX/system.reg" ]; then
-  step "creating the Wine prefix"
-  "$WINE" wineboot -i >/dev/null 2>&1 || die "wineboot failed"
-fi
+step "setting up the Wine prefix like a Windows PC"
+"$ROOT/scripts/wine-prefix.sh" || die "could not set up the Wine prefix"
 "$WINESERVER" -k 2>/dev/null || true
 # The serial device map lives only while the server runs: keep one running.
 "$WINESERVER" -p >/dev/null 2>&1 &
@@ -102,6 +103,9 @@ start_sim 9 unlisted sim-vanish --vanish-mid-reply
 "$WINE" reg query 'HKLM\HARDWARE\DEVICEMAP\SERIALCOMM' >"$RESULTS/serialcomm.txt" 2>&1
 grep -q COM5 "$RESULTS/serialcomm.txt" && grep -q COM6 "$RESULTS/serialcomm.txt" \
   || die "the COM ports did not reach the registry: $(cat "$RESULTS/serialcomm.txt")"
+
+# Checks of how the programs meet a Windows user (defined here, run below).
+source "$ROOT/scripts/test-windows-user.sh"
 
 failures=0
 check() { # <description> <command...>: records PASS or FAIL
@@ -146,6 +150,7 @@ check "locator-writer.exe is a Windows GUI program" test "$(subsystem locator-wr
 check "locator-cli.exe is a console program" test "$(subsystem locator-cli.exe)" = "Windows CUI"
 check "both programs carry product name, version and copyright" \
   eval 'has_resources locator-writer.exe && has_resources locator-cli.exe'
+check_chinese_texts
 
 cli() { timeout 60 "$WINE" ./locator-cli.exe "$@" 2>>"$RESULTS/cli-stderr.txt" | tr -d '\r'; }
 
@@ -178,6 +183,8 @@ stall_seconds=$((SECONDS - stall_start))
 echo "locator-cli read --port COM1: status $stall_rc after $stall_seconds s" >"$RESULTS/cli-stall.txt"
 check "locator-cli read --port COM1 ends with status 3 (no locator) within 10 s" \
   test "$stall_rc" = 3 -a "$stall_seconds" -lt 10
+
+check_lowercase_port
 
 # The last configuration frame the locator received, and the frame the Linux
 # build encodes from the record read back afterwards.
@@ -237,10 +244,10 @@ window_run() {
   # is fixed; the Name field is near the top left.
   local WIDTH HEIGHT
   eval "$(xdotool getwindowgeometry --shell "$win" | grep -E '^(WIDTH|HEIGHT)=')"
-  READ_X=$((WIDTH - 345)); READ_Y=$((HEIGHT - 44))
-  WRITE_X=$((WIDTH - 50)); WRITE_Y=$((HEIGHT - 44))
-  NAME_X=147; NAME_Y=161
-  # Read: the button sits under the form's left column.
+  READ_X=$((WIDTH - 162)); READ_Y=$((HEIGHT - 24))
+  WRITE_X=$((WIDTH - 49)); WRITE_Y=$((HEIGHT - 24))
+  NAME_X=143; NAME_Y=91
+  # Read.
   click_at "$READ_X" "$READ_Y"
   close_box Success window-read || { import -window root "$RESULTS/window-read-failed.png"; return 1; }
   # Write what was read, with a new name typed into the Name field.
@@ -249,12 +256,14 @@ window_run() {
   close_box Success window-write || { import -window root "$RESULTS/window-write-failed.png"; return 1; }
   stop_window "$win"
 }
+check_window_size
 check "the window reads and writes the locator on COM5" window_run
 cli read --json >"$RESULTS/cli-read-window.json" || true
 check "the name the window wrote is on the locator" grep -q '"name": *"WINDOW 1"' "$RESULTS/cli-read-window.json"
 frame_matches "$RESULTS/cli-read-window.json" window-frame
 check "the frame the window wrote equals the Linux build's, byte for byte" \
   test -n "$received" -a "$received" = "$expected"
+maybe_take_guide_pictures
 cd "$ROOT"
 
 # --- 4. The installer ------------------------------------------------------------
@@ -265,6 +274,7 @@ installer_run() {
   [ -f "$PROGRAMS/locator-writer.exe" ] && [ -f "$PROGRAMS/platforms/qwindows.dll" ] \
     && [ -f "$PROGRAMS/uninstall.exe" ] && [ -f "$MENU" ]
 }
+check_installer_in_chinese
 check "the installer installs silently under Program Files with a Start-menu shortcut" installer_run
 installed_window() {
   cd "$PROGRAMS"
@@ -276,6 +286,7 @@ installed_window() {
   stop_window "$win"
 }
 check "the installed window starts" installed_window
+check_uninstall_while_running
 uninstall_run() {
   timeout 120 "$WINE" "$PROGRAMS/uninstall.exe" /S >/dev/null 2>&1 || return 1
   # The uninstaller copies itself away and returns at once: wait for it.
@@ -283,6 +294,7 @@ uninstall_run() {
   [ ! -e "$PROGRAMS" ] && [ ! -e "$MENU" ]
 }
 check "the uninstaller removes everything it installed" uninstall_run
+check_no_menu_entries
 
 # --- 5. A shared PostgreSQL ledger over TLS, from a folder named in Chinese ------
 # The zip unpacked where a user would put it: a desktop folder whose path has

@@ -1,5 +1,7 @@
 #include "PortOpenTrial.h"
 
+#include "PortName.h"
+
 #include <QEventLoop>
 #include <QMutex>
 #include <QMutexLocker>
@@ -32,7 +34,7 @@ OpenTrial tryOpenWithin(const QString &portName, int timeoutMs)
     state->waiter = &loop;
 
     QThread *trial = QThread::create([state, portName] {
-        QSerialPort port(portName);
+        QSerialPort port(systemPortName(portName));
         OpenTrial result;
         result.finished = true;
         result.opened = port.open(QIODevice::ReadWrite);

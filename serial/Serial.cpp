@@ -1,6 +1,7 @@
 #include "Serial.h"
 
 #include "HexText.h"
+#include "PortName.h"
 #include "PortOpenTrial.h"
 
 #include <QCoreApplication>
@@ -85,7 +86,7 @@ bool Serial::openPort(const QString &portName, int baudRate, QSerialPort::DataBi
     portLost = false;
     port = new QSerialPort;
     // QSerialPort takes a system name ("ttyUSB0", "COM3") or a full device path.
-    port->setPortName(portName);
+    port->setPortName(systemPortName(portName));
     port->setBaudRate(baudRate, QSerialPort::AllDirections);
     port->setDataBits(dataBits);
     port->setParity(parity);
