@@ -2,6 +2,13 @@
 
 #include <QEventLoop>
 #include <QMetaObject>
+#include <QTimer>
+
+#include <atomic>
+
+namespace {
+constexpr int kTickMs = 20;
+}
 
 LedgerThread::LedgerThread()
     : m_context(new QObject)
@@ -9,6 +16,11 @@ LedgerThread::LedgerThread()
     m_thread.setObjectName(QStringLiteral("ledger"));
     m_context->moveToThread(&m_thread);
     m_thread.start();
+    // The database drivers are loaded here, before any serial port is used:
+    // under Wine, a driver's first load on this thread after the window had
+    // used a serial port never returned.
+    QMetaObject::invokeMethod(
+        m_context, [] { Ledger::loadDrivers(); }, Qt::BlockingQueuedConnection);
 }
 
 LedgerThread::~LedgerThread()
@@ -23,17 +35,31 @@ LedgerThread::~LedgerThread()
 LedgerResult LedgerThread::run(const std::function<LedgerResult(std::unique_ptr<Ledger> &)> &work)
 {
     LedgerResult result;
+    std::atomic<bool> done{false};
     QEventLoop waiting;
     QObject receiver; // lives here: the answer comes back to this thread
     QMetaObject::invokeMethod(
         m_context,
         [&] {
             result = work(m_ledger);
+            done = true;
             QMetaObject::invokeMethod(
                 &receiver, [&waiting] { waiting.quit(); }, Qt::QueuedConnection);
         },
         Qt::QueuedConnection);
-    waiting.exec(QEventLoop::ExcludeUserInputEvents);
+    // The posted answer ends the wait at once. A nested event loop inside
+    // another one (a box inside an operation) may hold posted events back on
+    // some platforms, so a timer looks for the answer too: the wait cannot
+    // outlast the work by more than one tick.
+    QTimer tick;
+    tick.setInterval(kTickMs);
+    QObject::connect(&tick, &QTimer::timeout, &waiting, [&] {
+        if (done)
+            waiting.quit();
+    });
+    tick.start();
+    if (!done)
+        waiting.exec(QEventLoop::ExcludeUserInputEvents);
     return result;
 }
 

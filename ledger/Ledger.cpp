@@ -691,3 +691,13 @@ LedgerResult Ledger::nextToOffer(qint64 *mmsi)
     *mmsi = highest < 0 || highest >= 999999999 ? -1 : highest + 1;
     return LedgerResult::success();
 }
+
+void Ledger::loadDrivers()
+{
+    for (const QString &driver : {QStringLiteral("QSQLITE"), QStringLiteral("QPSQL")}) {
+        const QString name = QStringLiteral("load-") + driver;
+        if (QSqlDatabase::isDriverAvailable(driver))
+            QSqlDatabase::addDatabase(driver, name);
+        QSqlDatabase::removeDatabase(name);
+    }
+}

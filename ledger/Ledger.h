@@ -86,6 +86,10 @@ public:
     // cancel() for every ledger of this process that exists now (a ledger
     // opened later works): for Ctrl+C, which need not know the lines' ones.
     static void cancelAll();
+
+    // Loads the SQLite and PostgreSQL drivers (each once per process), so
+    // that a later open needs no library load.
+    static void loadDrivers();
     bool cancelled() const;
 
     // Connects, creates the tables on first use and checks their version.
