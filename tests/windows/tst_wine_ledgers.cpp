@@ -304,8 +304,10 @@ void TestWineLedgers::defaultLedgerInAChineseProfile()
 }
 
 // The Windows window's production mode as a station of the same TLS
-// ledger: one Write of the ledger's next free MMSI, recorded under the
-// window's station name and read back before the success box.
+// ledger: a Read of the first unit, as a technician does, then one Write of
+// the ledger's next free MMSI, recorded under the window's station name and
+// read back before the success box. (The ledger's first open after a Read
+// once never returned under Wine.)
 void TestWineLedgers::windowStationWritesOnTheSharedLedger()
 {
     const QString exe = qEnvironmentVariable("LOCATOR_WINE_WINDOW_STATION");
@@ -330,10 +332,11 @@ void TestWineLedgers::windowStationWritesOnTheSharedLedger()
     station.setProgram(exe);
     station.start({"--ledger", url(QStringLiteral("sslmode=verify-full")), "--station", "windows-window",
                    "--port", QStringLiteral("COM%1").arg(kComWindow), "--mmsi", QString::number(next),
-                   "--password", kPassword});
+                   "--password", kPassword, "--read-first"});
     const CliRun run = station.finish(180000);
     QVERIFY2(run.exitCode == 0, qPrintable(run.out + run.err));
-    QVERIFY2(run.out.contains(QStringLiteral("Success\tWrite the data successfully!")),
+    QVERIFY2(run.out.contains(QStringLiteral(
+                 "Success\tRead the data successfully!\nSuccess\tWrite the data successfully!")),
              qPrintable(run.out + run.err));
     QCOMPARE(framedMmsis(*unit), (QList<quint32>{quint32(next)}));
 
