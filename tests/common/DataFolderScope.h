@@ -1,6 +1,8 @@
 #pragma once
 
+#include <QDir>
 #include <QSettings>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QtGlobal>
 
@@ -25,6 +27,11 @@ public:
     QString path() const { return m_dir.path(); }
 
 private:
+    static void emptyTestModeData()
+    {
+        QDir(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation)).removeRecursively();
+    }
+
     QTemporaryDir m_dir;
     QByteArray m_oldData;
 };
