@@ -5,6 +5,7 @@
 #include <QTimer>
 
 #include <atomic>
+#include <memory>
 
 namespace {
 constexpr int kTickMs = 20;
@@ -12,6 +13,7 @@ constexpr int kTickMs = 20;
 
 LedgerThread::LedgerThread()
     : m_context(new QObject)
+    , m_answers(new QObject)
 {
     m_thread.setObjectName(QStringLiteral("ledger"));
     m_context->moveToThread(&m_thread);
@@ -30,37 +32,51 @@ LedgerThread::~LedgerThread()
     m_thread.quit();
     m_thread.wait();
     delete m_context; // its thread has ended
+    delete m_answers;
 }
 
 LedgerResult LedgerThread::run(const std::function<LedgerResult(std::unique_ptr<Ledger> &)> &work)
 {
-    LedgerResult result;
-    std::atomic<bool> done{false};
-    QEventLoop waiting;
-    QObject receiver; // lives here: the answer comes back to this thread
+    // Shared with the ledger's thread, which may still hold it after this
+    // call has returned; `loop` is touched on this thread only.
+    struct PendingCall
+    {
+        LedgerResult result;
+        std::atomic<bool> done{false};
+        QEventLoop *loop = nullptr;
+    };
+    const auto call = std::make_shared<PendingCall>();
     QMetaObject::invokeMethod(
         m_context,
-        [&] {
-            result = work(m_ledger);
-            done = true;
+        [this, call, &work] {
+            call->result = work(m_ledger);
+            call->done = true; // from here on, work may be gone
             QMetaObject::invokeMethod(
-                &receiver, [&waiting] { waiting.quit(); }, Qt::QueuedConnection);
+                m_answers,
+                [call] {
+                    if (call->loop)
+                        call->loop->quit();
+                },
+                Qt::QueuedConnection);
         },
         Qt::QueuedConnection);
     // The posted answer ends the wait at once. A nested event loop inside
     // another one (a box inside an operation) may hold posted events back on
     // some platforms, so a timer looks for the answer too: the wait cannot
     // outlast the work by more than one tick.
+    QEventLoop waiting;
+    call->loop = &waiting;
     QTimer tick;
     tick.setInterval(kTickMs);
     QObject::connect(&tick, &QTimer::timeout, &waiting, [&] {
-        if (done)
+        if (call->done)
             waiting.quit();
     });
     tick.start();
-    if (!done)
+    if (!call->done)
         waiting.exec(QEventLoop::ExcludeUserInputEvents);
-    return result;
+    call->loop = nullptr;
+    return call->result;
 }
 
 LedgerResult LedgerThread::open(const LedgerLocation &where, const QString &station)

@@ -35,6 +35,7 @@ private:
 
     QThread m_thread;
     QObject *m_context = nullptr;     // lives on m_thread
+    QObject *m_answers = nullptr;     // lives here: the answers from that thread come to it
     std::unique_ptr<Ledger> m_ledger; // touched only on m_thread
     bool m_open = false;
 };
