@@ -10,9 +10,9 @@
 #include "PortSearch.h"
 #include "ProductionDialog.h"
 #include "ProductionTexts.h"
-#include "RecordBits.h"
 #include "RecordToJson.h"
 #include "RecordTrace.h"
+#include "UnitDifferences.h"
 
 #include <QDateTime>
 #include <QJsonDocument>
@@ -39,10 +39,8 @@ ProductionTexts::GivenAt givenAt(const LedgerUnit &row)
 QStringList differencesOf(const QByteArray &sent, const QByteArray &stored)
 {
     bool otherBits = false;
-    QVector<RecordField> differing = differingFields(sent, stored, &otherBits);
-    differing.removeAll(RecordField::VendorNum);
     QStringList names;
-    for (RecordField field : differing)
+    for (RecordField field : unitDifferences(sent, stored, false, &otherBits))
         names << fieldKey(field);
     if (otherBits)
         names << QStringLiteral("other bits");

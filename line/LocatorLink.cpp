@@ -6,7 +6,7 @@
 #include "PortOpenProblem.h"
 #include "PortSearch.h"
 #include "PortSource.h"
-#include "RecordBits.h"
+#include "UnitDifferences.h"
 
 LocatorLink::LocatorLink(const QString &fixedPort)
     : m_fixedPort(fixedPort)
@@ -159,9 +159,8 @@ LinkResult LocatorLink::verifyWritten(const QString &password, const QByteArray 
         return result;
     }
     bool unusedDiffer = false;
-    QVector<RecordField> differing = differingFields(sent, storedBytes, &unusedDiffer);
-    if (!given.contains(RecordField::VendorNum))
-        differing.removeAll(RecordField::VendorNum);
+    const QVector<RecordField> differing
+        = unitDifferences(sent, storedBytes, given.contains(RecordField::VendorNum), &unusedDiffer);
     if (differing.isEmpty() && !unusedDiffer)
         return LinkResult::success();
 

@@ -5,8 +5,8 @@
 #include "LineBoard.h"
 #include "LinkNote.h"
 #include "LocatorLink.h"
-#include "RecordBits.h"
 #include "RecordToJson.h"
+#include "UnitDifferences.h"
 
 #include <QJsonDocument>
 
@@ -23,10 +23,8 @@ QString fieldsJson(const QByteArray &record)
 bool sameUnitRecord(const QByteArray &a, const QByteArray &b, const RecordPatch &written)
 {
     bool unusedDiffer = false;
-    QVector<RecordField> differing = differingFields(a, b, &unusedDiffer);
-    if (!written.has(RecordField::VendorNum))
-        differing.removeAll(RecordField::VendorNum);
-    return differing.isEmpty() && !unusedDiffer;
+    return unitDifferences(a, b, written.has(RecordField::VendorNum), &unusedDiffer).isEmpty()
+        && !unusedDiffer;
 }
 
 } // namespace
