@@ -66,8 +66,13 @@ void MainWindow::useLedger(const ProductionLedgerChoice &choice)
 
 void MainWindow::makeRoomForTexts()
 {
-    // The widest text each short field is there to show, in whatever font the
-    // system gives: the largest serial number, six password digits.
+    // The widest text each field is there to show, in whatever font the
+    // system gives: the largest MMSI, a full name of the widest character a
+    // name may have, the largest serial number, six password digits.
+    makeRoomFor(ui->lineEdit, QString::number(fieldInfo(RecordField::Mmsi).maximum));
+    const FieldInfo &name = fieldInfo(RecordField::Name);
+    makeRoomFor(ui->lineEdit_2, widestText(ui->lineEdit_2, name.maxLength, name.allowed));
+    alignWidths({ui->lineEdit, ui->lineEdit_2});
     makeRoomFor(ui->lineEdit_9, QString::number(fieldInfo(RecordField::VendorNum).maximum));
     for (QLineEdit *password : {ui->lineEdit_12, ui->lineEdit_13, ui->lineEdit_14, ui->lineEdit_15})
         makeRoomFor(password, QString(kPasswordLength, QLatin1Char('0')));

@@ -39,3 +39,26 @@ void makeRoomFor(QLineEdit *edit, const QString &text)
     if (edit->maximumWidth() < width)
         edit->setMaximumWidth(width);
 }
+
+QString widestText(const QLineEdit *edit, int length, bool (*allowed)(QChar))
+{
+    const QFontMetrics metrics = edit->fontMetrics();
+    QChar widest(QLatin1Char(' '));
+    for (ushort code = 0x20; code < 0x7F; ++code) {
+        const QChar c(code);
+        if (allowed(c) && metrics.horizontalAdvance(c) > metrics.horizontalAdvance(widest))
+            widest = c;
+    }
+    return QString(length, widest);
+}
+
+void alignWidths(const QList<QLineEdit *> &edits)
+{
+    int width = 0;
+    for (const QLineEdit *edit : edits)
+        width = qMax(width, edit->minimumWidth());
+    for (QLineEdit *edit : edits) {
+        edit->setMinimumWidth(qMax(edit->minimumWidth(), width));
+        edit->setMaximumWidth(qMax(edit->maximumWidth(), width));
+    }
+}

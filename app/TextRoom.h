@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QList>
 #include <QString>
 
 class QLineEdit;
@@ -10,3 +11,11 @@ class QLineEdit;
 // widths are the least a field gets, never a reason to cut its text off.
 // A fixed-width field stays fixed, at the larger width.
 void makeRoomFor(QLineEdit *edit, const QString &text);
+
+// The widest text of length characters that allowed admits, in the edit's
+// font: the longest a free-text field may have to show.
+QString widestText(const QLineEdit *edit, int length, bool (*allowed)(QChar));
+
+// Gives every edit the width of the widest of them, so that fields the form
+// draws as one column stay one width.
+void alignWidths(const QList<QLineEdit *> &edits);

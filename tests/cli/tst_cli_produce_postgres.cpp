@@ -195,7 +195,7 @@ void TestCliProducePostgres::ctrlCWhileTheServerIsFrozen()
     QVERIFY(m_server.thaw().isEmpty());
     QVERIFY2(run.finished, "Ctrl+C did not end the run while the server was frozen");
     QVERIFY2(tookMs < 10000, qPrintable(QStringLiteral("took %1 ms").arg(tookMs)));
-    QCOMPARE(run.exitCode, 0);
+    QVERIFY2(run.exitCode == 0, qPrintable(run.err));
 
     LedgerLocation where;
     QString problem;

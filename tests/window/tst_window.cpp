@@ -733,8 +733,13 @@ void TestWindow::columnsStaySideBySide()
     const QRect leftRect(left->mapTo(window.get(), QPoint()), left->size());
     const QRect rightRect(right->mapTo(window.get(), QPoint()), right->size());
     QVERIFY2(leftRect.right() < rightRect.left(), "the password group must stay right of the data groups");
-    QCOMPARE(child<QLineEdit>(QStringLiteral("lineEdit"))->width(), 150);
-    QCOMPARE(child<QLineEdit>(QStringLiteral("lineEdit_2"))->width(), 150);
+    // The MMSI and name fields keep their width whatever the window's size.
+    for (const char *name : {"lineEdit", "lineEdit_2"}) {
+        auto edit = child<QLineEdit>(QLatin1String(name));
+        QCOMPARE(edit->width(), edit->minimumWidth());
+        QCOMPARE(edit->minimumWidth(), edit->maximumWidth());
+        QVERIFY(edit->width() >= 150);
+    }
     // Fixed at 90, or wider where the font needs it for six password characters.
     auto password = child<QLineEdit>(QStringLiteral("lineEdit_12"));
     QCOMPARE(password->minimumWidth(), password->maximumWidth());
@@ -853,25 +858,38 @@ void TestWindow::fieldsShowTheirTextInFull()
     QVERIFY(QTest::qWaitForWindowExposed(window.get()));
     window->centralWidget()->layout()->activate();
 
-    // The widest text each field is there to show: a full password, the
-    // battery level at 100 %, and the default contents of the others.
-    QMap<QString, QString> widest;
+    // The widest texts each field is there to show: a full password, the
+    // battery level at 100 %, the largest MMSI, a long ship name as read from
+    // a locator and 20 of the widest characters a name may have, and the
+    // default contents of the others.
+    QMultiMap<QString, QString> widest;
     for (const char *name : {"lineEdit_12", "lineEdit_13", "lineEdit_14", "lineEdit_15"})
-        widest[QLatin1String(name)] = QStringLiteral("123456");
-    widest[QStringLiteral("lineEdit_9")] = QStringLiteral("100");
+        widest.insert(QLatin1String(name), QStringLiteral("123456"));
+    widest.insert(QStringLiteral("lineEdit_9"), QStringLiteral("100"));
+    widest.insert(QStringLiteral("lineEdit"), QStringLiteral("999999999"));
+    for (const QString &name : {QStringLiteral("SHANDONG RONGCHENG 7"), QString(20, QLatin1Char('W')),
+                                QString(20, QLatin1Char('@')), QString(20, QLatin1Char('M'))})
+        widest.insert(QStringLiteral("lineEdit_2"), name);
     const QList<QLineEdit *> edits = window->findChildren<QLineEdit *>();
     QVERIFY(edits.size() >= 15);
     for (QLineEdit *edit : edits) {
         if (qobject_cast<QComboBox *>(edit->parentWidget()))
             continue;
-        const QString text = lineEditShownText(edit, widest.value(edit->objectName(), edit->text()));
-        const int needed = edit->fontMetrics().horizontalAdvance(text);
-        QVERIFY2(needed <= lineEditTextRoom(edit),
-                 qPrintable(QStringLiteral("%1: \"%2\" needs %3 px, has %4 px")
-                                .arg(edit->objectName(), text)
-                                .arg(needed)
-                                .arg(lineEditTextRoom(edit))));
+        const QStringList texts
+            = widest.contains(edit->objectName()) ? widest.values(edit->objectName()) : QStringList{edit->text()};
+        for (const QString &text : texts) {
+            const QString shown = lineEditShownText(edit, text);
+            const int needed = edit->fontMetrics().horizontalAdvance(shown);
+            QVERIFY2(needed <= lineEditTextRoom(edit),
+                     qPrintable(QStringLiteral("%1: \"%2\" needs %3 px, has %4 px")
+                                    .arg(edit->objectName(), shown)
+                                    .arg(needed)
+                                    .arg(lineEditTextRoom(edit))));
+        }
     }
+    // The MMSI and name fields stay one width, as the form draws them.
+    QCOMPARE(child<QLineEdit>(QStringLiteral("lineEdit"))->width(),
+             child<QLineEdit>(QStringLiteral("lineEdit_2"))->width());
     // Captions and buttons get at least the width they ask for.
     for (QWidget *widget : window->findChildren<QWidget *>()) {
         if (!qobject_cast<QLabel *>(widget) && !qobject_cast<QAbstractButton *>(widget))
