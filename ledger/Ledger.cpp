@@ -2,6 +2,7 @@
 
 #include "LedgerBusy.h"
 #include "LedgerSchema.h"
+#include "LedgerTransaction.h"
 #include "LedgerWatch.h"
 
 #include <QAtomicInt>
@@ -367,33 +368,35 @@ LedgerResult Ledger::useRange(quint32 first, quint32 last)
     LedgerCall call(*this);
     if (call.refused())
         return call.refusal();
-    QMutexLocker turn(m_postgres ? nullptr : &sqliteWrites());
+    const auto turn = writeTurn();
     QSqlDatabase db = QSqlDatabase::database(m_connection, false);
     QSqlQuery query(db);
-    if (!beginWrite(query))
-        return wentAway(QStringLiteral("cannot be written"), query.lastError().text());
-    auto rollback = [&](const LedgerResult &result) { return rolledBack(query, result); };
-    if (m_postgres && !query.exec(QStringLiteral("SELECT pg_advisory_xact_lock(20813)")))
-        return rollback(wentAway(QStringLiteral("cannot be locked"), query.lastError().text()));
+    LedgerResult result = beginWrite(query);
+    if (!result.ok())
+        return result;
+    if (m_postgres && !query.exec(rangeLockStatement()))
+        return rolledBack(query, wentAway(QStringLiteral("cannot be locked"), query.lastError().text()));
     quint32 storedFirst = 0, storedLast = 0;
     bool known = false;
-    LedgerResult result = range(&storedFirst, &storedLast, &known);
+    result = range(&storedFirst, &storedLast, &known);
     if (!result.ok())
-        return rollback(result);
+        return rolledBack(query, result);
     if (known) {
         if (storedFirst != first || storedLast != last) {
-            return rollback(LedgerResult::failure(
-                LedgerFault::RangeDiffers,
-                QStringLiteral("the ledger %1 holds the range %2 to %3, not %4 to %5: give its "
-                               "--first-mmsi %2 (and --last-mmsi %3) to go on with it, or start a "
-                               "new range with a new --ledger")
-                    .arg(m_name)
-                    .arg(storedFirst)
-                    .arg(storedLast)
-                    .arg(first)
-                    .arg(last)));
+            return rolledBack(
+                query,
+                LedgerResult::failure(
+                    LedgerFault::RangeDiffers,
+                    QStringLiteral("the ledger %1 holds the range %2 to %3, not %4 to %5: give its "
+                                   "--first-mmsi %2 (and --last-mmsi %3) to go on with it, or start a "
+                                   "new range with a new --ledger")
+                        .arg(m_name)
+                        .arg(storedFirst)
+                        .arg(storedLast)
+                        .arg(first)
+                        .arg(last)));
         }
-        return rollback(LedgerResult::success());
+        return rolledBack(query, LedgerResult::success());
     }
     query.prepare(
         QStringLiteral("INSERT INTO ledger_meta (key, value) VALUES ('first_mmsi', ?), ('last_mmsi', ?)"));
@@ -401,26 +404,27 @@ LedgerResult Ledger::useRange(quint32 first, quint32 last)
     query.addBindValue(QString::number(last));
     result = execute(query, QStringLiteral("cannot be written"));
     if (!result.ok())
-        return rollback(result);
+        return rolledBack(query, result);
     if (!query.exec(QStringLiteral("COMMIT")))
-        return rollback(wentAway(QStringLiteral("cannot be written"), query.lastError().text()));
+        return rolledBack(query, wentAway(QStringLiteral("cannot be written"), query.lastError().text()));
     return LedgerResult::success();
 }
 
-bool Ledger::beginWrite(QSqlQuery &query) const
+std::unique_lock<QMutex> Ledger::writeTurn() const
 {
-    // SQLite takes its write lock at BEGIN IMMEDIATE, so two writers never
-    // both read the sequence first and then collide.
-    return execWhileBusy(query, m_postgres ? QStringLiteral("BEGIN") : QStringLiteral("BEGIN IMMEDIATE"));
+    return m_postgres ? std::unique_lock<QMutex>() : std::unique_lock<QMutex>(sqliteWrites());
+}
+
+LedgerResult Ledger::beginWrite(QSqlQuery &query) const
+{
+    if (execWhileBusy(query, beginStatement(m_postgres, true)))
+        return LedgerResult::success();
+    return wentAway(QStringLiteral("cannot be written"), query.lastError().text());
 }
 
 LedgerResult Ledger::rolledBack(QSqlQuery &query, const LedgerResult &result) const
 {
-    query.finish();
-    // A connection cut short is gone, and the server rolled back itself.
-    QSqlDatabase db = QSqlDatabase::database(m_connection, false);
-    if (db.isOpen())
-        QSqlQuery(db).exec(QStringLiteral("ROLLBACK"));
+    rollBack(query, QSqlDatabase::database(m_connection, false));
     return result;
 }
 
@@ -438,41 +442,42 @@ LedgerResult Ledger::reserve(const QString &port, int batteryPercent,
     LedgerCall call(*this);
     if (call.refused())
         return call.refusal();
-    QMutexLocker turn(m_postgres ? nullptr : &sqliteWrites());
+    const auto turn = writeTurn();
     QSqlDatabase db = QSqlDatabase::database(m_connection, false);
     QSqlQuery query(db);
     // One reservation at a time across every process on the ledger: SQLite
     // takes its write lock at BEGIN IMMEDIATE, PostgreSQL locks the range row.
-    if (!beginWrite(query))
-        return wentAway(QStringLiteral("cannot be written"), query.lastError().text());
-    auto rollback = [&](const LedgerResult &result) { return rolledBack(query, result); };
+    LedgerResult result = beginWrite(query);
+    if (!result.ok())
+        return result;
     if (!query.exec(QStringLiteral("SELECT value FROM ledger_meta WHERE key = 'last_mmsi'")
                     + (m_postgres ? QStringLiteral(" FOR UPDATE") : QString()))
         || !query.next()) {
-        return rollback(wentAway(QStringLiteral("cannot be read"), query.lastError().text()));
+        return rolledBack(query, wentAway(QStringLiteral("cannot be read"), query.lastError().text()));
     }
     const qint64 last = query.value(0).toLongLong();
     if (!query.exec(QStringLiteral("SELECT value FROM ledger_meta WHERE key = 'first_mmsi'"))
         || !query.next())
-        return rollback(wentAway(QStringLiteral("cannot be read"), query.lastError().text()));
+        return rolledBack(query, wentAway(QStringLiteral("cannot be read"), query.lastError().text()));
     const qint64 first = query.value(0).toLongLong();
     bool ok = false;
     const qint64 highest = highestMmsi(query, &ok);
     if (!ok)
-        return rollback(wentAway(QStringLiteral("cannot be read"), query.lastError().text()));
+        return rolledBack(query, wentAway(QStringLiteral("cannot be read"), query.lastError().text()));
     const qint64 next = qMax(first, highest + 1);
     if (next > last) {
-        return rollback(LedgerResult::failure(
-            LedgerFault::RangeUsedUp,
-            QStringLiteral("the MMSI range of the ledger %1 is used up: %2 was its last MMSI; start a "
-                           "new range with --first-mmsi and a new --ledger")
-                .arg(m_name)
-                .arg(last)));
+        return rolledBack(
+            query,
+            LedgerResult::failure(
+                LedgerFault::RangeUsedUp,
+                QStringLiteral("the MMSI range of the ledger %1 is used up: %2 was its last MMSI; start a "
+                               "new range with --first-mmsi and a new --ledger")
+                    .arg(m_name)
+                    .arg(last)));
     }
-    const LedgerResult result
-        = insertReserved(query, quint32(next), port, batteryPercent, content(quint32(next)));
+    result = insertReserved(query, quint32(next), port, batteryPercent, content(quint32(next)));
     if (!result.ok())
-        return rollback(result);
+        return rolledBack(query, result);
     *mmsi = quint32(next);
     return LedgerResult::success();
 }
@@ -503,43 +508,49 @@ LedgerResult Ledger::insertReserved(QSqlQuery &query, quint32 mmsi, const QStrin
 LedgerResult Ledger::reserveGiven(quint32 mmsi, const QString &port, int batteryPercent,
                                   const UnitContent &content, LedgerUnit *taken)
 {
-    QMutexLocker turn(m_postgres ? nullptr : &sqliteWrites());
+    LedgerCall call(*this);
+    if (call.refused())
+        return call.refusal();
+    const auto turn = writeTurn();
     QSqlQuery query(QSqlDatabase::database(m_connection, false));
     // The same one-at-a-time as reserve(): a line on the sequence and a
     // window choosing its MMSI never both take one.
-    if (!beginWrite(query))
-        return wentAway(QStringLiteral("cannot be written"), query.lastError().text());
-    auto rollback = [&](const LedgerResult &result) { return rolledBack(query, result); };
+    LedgerResult result = beginWrite(query);
+    if (!result.ok())
+        return result;
     if (m_postgres
         && !query.exec(QStringLiteral(
             "SELECT value FROM ledger_meta WHERE key IN ('schema_version', 'last_mmsi') FOR UPDATE")))
-        return rollback(wentAway(QStringLiteral("cannot be locked"), query.lastError().text()));
+        return rolledBack(query, wentAway(QStringLiteral("cannot be locked"), query.lastError().text()));
     quint32 first = 0, last = 0;
     bool ranged = false;
-    LedgerResult result = range(&first, &last, &ranged);
+    result = range(&first, &last, &ranged);
     if (!result.ok())
-        return rollback(result);
+        return rolledBack(query, result);
     if (ranged && (mmsi < first || mmsi > last)) {
-        return rollback(LedgerResult::failure(LedgerFault::RangeDiffers,
-                                              QStringLiteral("MMSI %1 lies outside the range %2 to %3 of the "
-                                                             "ledger %4")
-                                                  .arg(mmsi)
-                                                  .arg(first)
-                                                  .arg(last)
-                                                  .arg(m_name)));
+        return rolledBack(
+            query,
+            LedgerResult::failure(LedgerFault::RangeDiffers,
+                                  QStringLiteral("MMSI %1 lies outside the range %2 to %3 of the "
+                                                 "ledger %4")
+                                      .arg(mmsi)
+                                      .arg(first)
+                                      .arg(last)
+                                      .arg(m_name)));
     }
     bool found = false;
     result = find(mmsi, taken, &found);
     if (!result.ok())
-        return rollback(result);
+        return rolledBack(query, result);
     if (found) {
-        return rollback(LedgerResult::failure(LedgerFault::MmsiTaken,
-                                              QStringLiteral("MMSI %1 was given on %2 by station %3")
-                                                  .arg(mmsi)
-                                                  .arg(taken->time, taken->station)));
+        return rolledBack(query,
+                          LedgerResult::failure(LedgerFault::MmsiTaken,
+                                                QStringLiteral("MMSI %1 was given on %2 by station %3")
+                                                    .arg(mmsi)
+                                                    .arg(taken->time, taken->station)));
     }
     result = insertReserved(query, mmsi, port, batteryPercent, content);
-    return result.ok() ? result : rollback(result);
+    return result.ok() ? result : rolledBack(query, result);
 }
 
 LedgerResult Ledger::settle(quint32 mmsi, const QString &status, const QString &note)
@@ -547,14 +558,23 @@ LedgerResult Ledger::settle(quint32 mmsi, const QString &status, const QString &
     LedgerCall call(*this);
     if (call.refused())
         return call.refusal();
-    QMutexLocker turn(m_postgres ? nullptr : &sqliteWrites());
+    const auto turn = writeTurn();
     QSqlQuery query(QSqlDatabase::database(m_connection, false));
     query.prepare(QStringLiteral("UPDATE units SET status = ?, settled = ?, note = ? WHERE mmsi = ?"));
     query.addBindValue(status);
     query.addBindValue(now());
     query.addBindValue(nullable(note));
     query.addBindValue(qint64(mmsi));
-    return execute(query, QStringLiteral("cannot be written"));
+    const LedgerResult result = execute(query, QStringLiteral("cannot be written"));
+    if (!result.ok() || query.numRowsAffected() == 1)
+        return result;
+    // Nothing was recorded: the row was deleted, or never made.
+    return LedgerResult::failure(LedgerFault::WentAway,
+                                 QStringLiteral("the ledger %1 has no row for MMSI %2, so its outcome (%3) "
+                                                "cannot be recorded: was the row deleted?")
+                                     .arg(m_name)
+                                     .arg(mmsi)
+                                     .arg(status));
 }
 
 LedgerResult Ledger::noteUnit(const QString &port, int batteryPercent, const QString &status,
@@ -563,7 +583,7 @@ LedgerResult Ledger::noteUnit(const QString &port, int batteryPercent, const QSt
     LedgerCall call(*this);
     if (call.refused())
         return call.refusal();
-    QMutexLocker turn(m_postgres ? nullptr : &sqliteWrites());
+    const auto turn = writeTurn();
     QSqlQuery query(QSqlDatabase::database(m_connection, false));
     query.prepare(
         QStringLiteral("INSERT INTO units (time, settled, station, port, battery_percent, status, note) "
@@ -678,6 +698,9 @@ LedgerResult Ledger::nextFree(qint64 *mmsi)
 
 LedgerResult Ledger::nextToOffer(qint64 *mmsi)
 {
+    LedgerCall call(*this);
+    if (call.refused())
+        return call.refusal();
     quint32 first = 0, last = 0;
     bool known = false;
     LedgerResult result = range(&first, &last, &known);

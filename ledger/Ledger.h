@@ -5,10 +5,12 @@
 
 #include <QList>
 #include <QMap>
+#include <QMutex>
 #include <QString>
 
 #include <functional>
 #include <memory>
+#include <mutex>
 
 class LedgerWatch;
 
@@ -150,8 +152,11 @@ private:
     qint64 highestMmsi(class QSqlQuery &query, bool *ok) const;
     LedgerResult insertReserved(class QSqlQuery &query, quint32 mmsi, const QString &port, int batteryPercent,
                                 const UnitContent &content) const;
-    // The write transaction every change of the sequence runs in: false when it could not start.
-    bool beginWrite(class QSqlQuery &query) const;
+    // The station's lines take turns at an SQLite ledger's write lock here;
+    // on PostgreSQL the server does it (the lock is empty).
+    std::unique_lock<QMutex> writeTurn() const;
+    // The write transaction every change of the sequence runs in.
+    LedgerResult beginWrite(class QSqlQuery &query) const;
     // Rolls the open transaction back and hands on the result.
     LedgerResult rolledBack(class QSqlQuery &query, const LedgerResult &result) const;
     // The session settings every PostgreSQL connection gets, whatever the server's defaults.

@@ -1,6 +1,7 @@
 #include "LedgerSchema.h"
 
 #include "LedgerBusy.h"
+#include "LedgerTransaction.h"
 
 #include <QSqlDatabase>
 #include <QSqlError>
@@ -31,13 +32,6 @@ QStringList createStatements(bool postgres)
     };
 }
 
-// Serialises first use: SQLite takes the write lock at once, PostgreSQL a
-// lock of the transaction's own.
-QString beginStatement(bool postgres, bool forWriting)
-{
-    return postgres || !forWriting ? QStringLiteral("BEGIN") : QStringLiteral("BEGIN IMMEDIATE");
-}
-
 } // namespace
 
 LedgerResult prepareLedgerSchema(QSqlDatabase &db, bool postgres, bool forWriting)
@@ -49,11 +43,12 @@ LedgerResult prepareLedgerSchema(QSqlDatabase &db, bool postgres, bool forWritin
         const LedgerResult result = query.lastError().isValid()
             ? cannotOpen(what, query.lastError())
             : LedgerResult::failure(LedgerFault::CannotOpen, what);
-        query.finish();
-        QSqlQuery(db).exec(QStringLiteral("ROLLBACK"));
+        rollBack(query, db);
         return result;
     };
-    if (postgres && !query.exec(QStringLiteral("SELECT pg_advisory_xact_lock(20813)")))
+    // First use is serialised: SQLite takes the write lock at once,
+    // PostgreSQL the range's lock.
+    if (postgres && !query.exec(rangeLockStatement()))
         return fail(QStringLiteral("the ledger cannot be locked"));
 
     // The table list hides SQLite's own error ("file is not a database").
@@ -74,8 +69,7 @@ LedgerResult prepareLedgerSchema(QSqlDatabase &db, bool postgres, bool forWritin
     if (version < 1)
         return fail(QStringLiteral("this database is not a production ledger (no schema version)"));
     if (version > kLedgerSchemaVersion) {
-        query.finish();
-        QSqlQuery(db).exec(QStringLiteral("ROLLBACK"));
+        rollBack(query, db);
         return LedgerResult::failure(
             LedgerFault::NewerSchema,
             QStringLiteral("the ledger was written by a later release (ledger version %1, this release "

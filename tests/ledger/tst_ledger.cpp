@@ -109,6 +109,13 @@ void TestLedger::reservesInOrderAndRecordsOutcomes()
     QCOMPARE(found.port, QStringLiteral("ttyUSB1"));
     QVERIFY(again.find(412000003, &found, &known).ok());
     QVERIFY(!known);
+
+    // An outcome for an MMSI without a row is recorded nowhere: it fails.
+    const LedgerResult orphan = again.settle(412000003, UnitStatus::kOk);
+    QCOMPARE(orphan.fault, LedgerFault::WentAway);
+    QVERIFY2(orphan.message.contains(QLatin1String("412000003")), qPrintable(orphan.message));
+    QVERIFY(again.units(&rows).ok());
+    QCOMPARE(rows.size(), 3);
 }
 
 void TestLedger::rangeIsKeptAndChecked()

@@ -875,8 +875,8 @@ void TestWindow::fieldsShowTheirTextInFull()
     for (QLineEdit *edit : edits) {
         if (qobject_cast<QComboBox *>(edit->parentWidget()))
             continue;
-        const QStringList texts
-            = widest.contains(edit->objectName()) ? widest.values(edit->objectName()) : QStringList{edit->text()};
+        const QStringList texts = widest.contains(edit->objectName()) ? widest.values(edit->objectName())
+                                                                      : QStringList{edit->text()};
         for (const QString &text : texts) {
             const QString shown = lineEditShownText(edit, text);
             const int needed = edit->fontMetrics().horizontalAdvance(shown);
