@@ -107,8 +107,8 @@ private slots:
     void writeChangesOnlyTheGivenBits();
     void readBackComparesEveryBit_data();
     void readBackComparesEveryBit();
-    void refusedValuesSendNothing_data();
-    void refusedValuesSendNothing();
+    void refusedInputSendsNothing_data();
+    void refusedInputSendsNothing();
     void exitStatus_data();
     void exitStatus();
     void passwordCommands_data();
@@ -117,8 +117,6 @@ private slots:
     void portThatCannotBeOpened_data();
     void portThatCannotBeOpened();
     void outputThatCannotBeWritten_data();
-    void ambiguousOrOversizedInput_data();
-    void ambiguousOrOversizedInput();
     void controlCharactersFromTheLocatorAreEscaped();
     void outputThatCannotBeWritten();
 
@@ -597,14 +595,15 @@ void TestCli::readBackComparesEveryBit()
     QVERIFY2(run.err.contains(said), qPrintable(run.err));
 }
 
-void TestCli::refusedValuesSendNothing_data()
+void TestCli::refusedInputSendsNothing_data()
 {
-    QTest::addColumn<QStringList>("options");
-    QTest::addColumn<QByteArray>("json");
-    QTest::addColumn<QString>("named");
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QByteArray>("json"); // written to a file given with --from
+    QTest::addColumn<QString>("said");
 
+    // Values a locator cannot take, or that are not what they claim to be.
     auto option = [](const char *row, QStringList options, const char *named) {
-        QTest::newRow(row) << options << QByteArray() << QString::fromLatin1(named);
+        QTest::newRow(row) << QStringList{"write"} + options << QByteArray() << QString::fromLatin1(named);
     };
     option("interval below 1", {"--tx-timer", "0"}, "--tx-timer \"0\"");
     option("interval above 20", {"--tx-timer", "21"}, "from 1 to 20");
@@ -630,7 +629,7 @@ void TestCli::refusedValuesSendNothing_data()
     option("password with a letter", {"--name", "A", "--password", "12a4"}, "--password");
 
     auto file = [](const char *row, const char *json, const char *named) {
-        QTest::newRow(row) << QStringList{} << QByteArray(json) << QString::fromLatin1(named);
+        QTest::newRow(row) << QStringList{"write"} << QByteArray(json) << QString::fromLatin1(named);
     };
     file("file: unknown key", R"({"mmsi": 1, "colour": "red"})", "unknown key \"colour\"");
     file("file: number as text", R"({"mmsi": "412345678"})", "\"mmsi\"");
@@ -639,24 +638,47 @@ void TestCli::refusedValuesSendNothing_data()
     file("file: out of range", R"({"dimC": 64})", "\"dimC\"");
     file("file: not an object", R"([1, 2])", "one JSON object");
     file("file: not JSON", R"({"mmsi": )", "not valid JSON");
+
+    // Input that could be read two ways, or is too large to read at all.
+    const QStringList write{"write", "--password", "111111"};
+    QTest::newRow("option given twice") << write + QStringList{"--name", "A", "--name", "B"} << QByteArray()
+                                        << "--name is given more than once";
+    QTest::newRow("flag given twice")
+        << QStringList{"read", "--json", "--json"} << QByteArray() << "--json is given more than once";
+    QTest::newRow("JSON key given twice") << write << QByteArray(R"({"name": "A", "dimA": 1, "name": "B"})")
+                                          << "key \"name\" occurs more than once";
+    QTest::newRow("JSON key given twice, once escaped")
+        << write << QByteArray(R"({"mmsi": 1, "m\u006dsi": 2})") << "key \"mmsi\" occurs more than once";
+    QTest::newRow("a key of an inner object is no repeat")
+        << write << QByteArray(R"({"name": "A", "x": {"name": "B"}})") << "unknown key \"x\"";
+    QTest::newRow("empty port") << QStringList{"read", "--port", ""} << QByteArray() << "--port is empty";
+    QTest::newRow("endless file") << write + QStringList{"--from", "/dev/zero"} << QByteArray()
+                                  << "larger than 1 MiB";
+    QTest::newRow("file over 1 MiB") << write << QByteArray(R"({"name": "A"})") + QByteArray(1024 * 1024, ' ')
+                                     << "larger than 1 MiB";
+    QTest::newRow("decode: long input")
+        << QStringList{"decode", "2540" + QString(4000, '0')} << QByteArray() << "2002 bytes long";
 }
 
-void TestCli::refusedValuesSendNothing()
+void TestCli::refusedInputSendsNothing()
 {
-    QFETCH(QStringList, options);
+    QFETCH(QStringList, arguments);
     QFETCH(QByteArray, json);
-    QFETCH(QString, named);
+    QFETCH(QString, said);
 
     if (!json.isEmpty()) {
-        QFile file(m_dir.filePath("refused.json"));
+        QFile file(m_dir.filePath("input.json"));
         QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
         file.write(json);
         file.close();
-        options << "--from" << file.fileName();
+        arguments << "--from" << file.fileName();
     }
-    const CliRun run = runCli(onSim(QStringList{"write"} + options));
+    if (arguments.first() != QLatin1String("decode") && !arguments.contains("--port"))
+        arguments = onSim(arguments);
+    const CliRun run = runCli(arguments);
     QCOMPARE(run.exitCode, 2);
-    QVERIFY2(run.err.contains(named), qPrintable(run.err));
+    QVERIFY2(run.err.contains(said), qPrintable(run.err));
+    QVERIFY(run.out.isEmpty());
     QVERIFY(m_sim->requests().isEmpty());
     QCOMPARE(m_sim->record(), exampleRecord());
 }
@@ -831,54 +853,6 @@ void TestCli::outputThatCannotBeWritten()
     const CliRun run = process.finish(60000);
     QCOMPARE(run.exitCode, 1);
     QVERIFY2(run.err.contains("could not be written to stdout"), qPrintable(run.err));
-}
-
-void TestCli::ambiguousOrOversizedInput_data()
-{
-    QTest::addColumn<QStringList>("arguments");
-    QTest::addColumn<QByteArray>("json"); // written to a file given with --from
-    QTest::addColumn<QString>("said");
-
-    const QStringList write{"write", "--password", "111111"};
-    QTest::newRow("option given twice") << write + QStringList{"--name", "A", "--name", "B"} << QByteArray()
-                                        << "--name is given more than once";
-    QTest::newRow("flag given twice")
-        << QStringList{"read", "--json", "--json"} << QByteArray() << "--json is given more than once";
-    QTest::newRow("JSON key given twice") << write << QByteArray(R"({"name": "A", "dimA": 1, "name": "B"})")
-                                          << "key \"name\" occurs more than once";
-    QTest::newRow("JSON key given twice, once escaped")
-        << write << QByteArray(R"({"mmsi": 1, "m\u006dsi": 2})") << "key \"mmsi\" occurs more than once";
-    QTest::newRow("a key of an inner object is no repeat")
-        << write << QByteArray(R"({"name": "A", "x": {"name": "B"}})") << "unknown key \"x\"";
-    QTest::newRow("empty port") << QStringList{"read", "--port", ""} << QByteArray() << "--port is empty";
-    QTest::newRow("endless file") << write + QStringList{"--from", "/dev/zero"} << QByteArray()
-                                  << "larger than 1 MiB";
-    QTest::newRow("file over 1 MiB") << write << QByteArray(R"({"name": "A"})") + QByteArray(1024 * 1024, ' ')
-                                     << "larger than 1 MiB";
-    QTest::newRow("decode: long input")
-        << QStringList{"decode", "2540" + QString(4000, '0')} << QByteArray() << "2002 bytes long";
-}
-
-void TestCli::ambiguousOrOversizedInput()
-{
-    QFETCH(QStringList, arguments);
-    QFETCH(QByteArray, json);
-    QFETCH(QString, said);
-
-    if (!json.isEmpty()) {
-        QFile file(m_dir.filePath("input.json"));
-        QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        file.write(json);
-        file.close();
-        arguments << "--from" << file.fileName();
-    }
-    if (arguments.first() != QLatin1String("decode") && !arguments.contains("--port"))
-        arguments = onSim(arguments);
-    const CliRun run = runCli(arguments);
-    QCOMPARE(run.exitCode, 2);
-    QVERIFY2(run.err.contains(said), qPrintable(run.err));
-    QVERIFY(run.out.isEmpty());
-    QVERIFY(m_sim->requests().isEmpty());
 }
 
 // A name is whatever bytes the locator holds: printed for people, its
