@@ -89,14 +89,8 @@ void MainWindow::writeOnLedger(const ConfigRecord &record, quint8 language)
     traceRecord("write", record);
 
     // The ledger first: when it cannot be used, nothing is sent at all.
-    LedgerResult result;
-    if (!m_ledger->isOpen()) {
-        LedgerLocation where;
-        QString problem;
-        result = m_ledgerChoice.location(&where, &problem)
-            ? m_ledger->open(where, m_ledgerChoice.stationName())
-            : LedgerResult::failure(LedgerFault::CannotOpen, problem);
-    }
+    LedgerResult result
+        = m_ledger->isOpen() ? LedgerResult::success() : openChosenLedger(*m_ledger, m_ledgerChoice);
     LedgerUnit given;
     bool taken = false;
     qint64 next = -1;

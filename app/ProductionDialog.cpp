@@ -121,14 +121,7 @@ void ProductionDialog::browse()
 bool ProductionDialog::check()
 {
     const ProductionTexts::DialogCaptions c = ProductionTexts::dialogCaptions(m_language);
-    const ProductionLedgerChoice chosen = choice();
-    LedgerLocation where;
-    QString problem;
-    LedgerResult result;
-    if (!chosen.location(&where, &problem))
-        result = LedgerResult::failure(LedgerFault::CannotOpen, problem);
-    else
-        result = m_ledger.open(where, chosen.stationName());
+    LedgerResult result = openChosenLedger(m_ledger, choice());
     bool ranged = false;
     if (result.ok()) {
         result = m_ledger.call([&](Ledger &ledger) {

@@ -1,6 +1,7 @@
 #include "ProductionLedgerChoice.h"
 
 #include "DefaultLedger.h"
+#include "LedgerThread.h"
 
 #include <QSettings>
 #include <QSysInfo>
@@ -93,4 +94,13 @@ void rememberLedgerChoice(const ProductionLedgerChoice &choice)
     stored.setValue(kFileKey, choice.file);
     stored.setValue(kUrlKey, withoutPassword(choice.url));
     stored.setValue(kStationKey, choice.station);
+}
+
+LedgerResult openChosenLedger(LedgerThread &ledger, const ProductionLedgerChoice &choice)
+{
+    LedgerLocation where;
+    QString problem;
+    if (!choice.location(&where, &problem))
+        return LedgerResult::failure(LedgerFault::CannotOpen, problem);
+    return ledger.open(where, choice.stationName());
 }

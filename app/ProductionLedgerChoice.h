@@ -1,8 +1,11 @@
 #pragma once
 
+#include "LedgerFault.h"
 #include "LedgerLocation.h"
 
 #include <QString>
+
+class LedgerThread;
 
 // Which ledger the window's production mode uses and under which station
 // name: chosen in the ledger dialog and remembered across starts, or given
@@ -29,3 +32,7 @@ struct ProductionLedgerChoice
 // The choice remembered from the last start (the default ledger at first).
 ProductionLedgerChoice rememberedLedgerChoice();
 void rememberLedgerChoice(const ProductionLedgerChoice &choice);
+
+// Opens the chosen ledger for writing on the window's ledger thread; a
+// place that cannot be used fails as a ledger that cannot be opened.
+LedgerResult openChosenLedger(LedgerThread &ledger, const ProductionLedgerChoice &choice);
