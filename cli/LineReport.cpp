@@ -151,6 +151,8 @@ void LineReport::printText(const LineEvent &e)
         const Outcome why = lineEndOutcome(e);
         if (!why.ok())
             printError(why.message + QStringLiteral("; the line on %1 stopped").arg(e.line));
+        else if (!e.ledger.ok()) // Ctrl+C cut a wait for the ledger short
+            printStatus(e.ledger.message + QStringLiteral("; the line on %1 stopped\n").arg(e.line));
         return;
     }
     default: return;

@@ -11,6 +11,7 @@
 #include "PatchRefusals.h"
 #include "PortSource.h"
 #include "ProductionLine.h"
+#include "StopGrace.h"
 
 #include <QCommandLineParser>
 #include <QEventLoop>
@@ -145,7 +146,8 @@ Outcome prepareLedger(Ledger &ledger, const LedgerLocation &where, const Plan &p
 
 // Runs one line per port, each on a thread of its own, until all have ended;
 // how each ended, in the order the ports were given.
-QList<LineEvent> runLines(const Plan &plan, const LineSettings &settings, const LineReport &report)
+QList<LineEvent> runLines(const Plan &plan, const LineSettings &settings, const LineReport &report,
+                          StopGrace &grace)
 {
     struct Running
     {
@@ -171,7 +173,7 @@ QList<LineEvent> runLines(const Plan &plan, const LineSettings &settings, const 
         if (!settings.control->stopRequested() || settings.control->reason() != LineEvent::Stop::Asked)
             return;
         stopWatch.stop();
-        QTimer::singleShot(kStopGraceMs, [] { Ledger::cancelAll(); });
+        grace.start();
     });
     stopWatch.start(100);
     QTimer progress;
@@ -245,9 +247,11 @@ int runProduce(const QCommandLineParser &parser)
     settings.quota = &quota;
     settings.observer = &report;
 
+    // Lasts until the summary below has been read: that waits for the ledger too.
+    StopGrace grace(kStopGraceMs);
     g_control = &control;
     std::signal(SIGINT, requestStop);
-    const QList<LineEvent> ends = runLines(plan, settings, report);
+    const QList<LineEvent> ends = runLines(plan, settings, report, grace);
     std::signal(SIGINT, SIG_DFL);
     g_control = nullptr;
 
@@ -258,14 +262,17 @@ int runProduce(const QCommandLineParser &parser)
     for (const LineEvent &end : ends)
         ledgerFailed = ledgerFailed || end.stop == LineEvent::Stop::LedgerFault
             || (end.stop == LineEvent::Stop::Asked && !end.ledger.ok()); // cut off by Ctrl+C
-    if (!ledgerFailed && ledgerOutcome(ledger.nextFree(&next)).ok()) {
-        printStatus(
-            QStringLiteral("%1%2; the next MMSI is %3\n")
-                .arg(report.counts())
-                .arg(control.stopRequested() && control.reason() == LineEvent::Stop::Asked
-                         ? QStringLiteral(", stopped")
-                         : QString())
-                .arg(next < 0 ? QStringLiteral("none (the range is used up)") : QString::number(next)));
+    if (!ledgerFailed) {
+        const LedgerResult asked = ledger.nextFree(&next);
+        const QString nextText = !asked.ok() ? QStringLiteral("not known (%1)").arg(asked.message)
+            : next < 0                       ? QStringLiteral("none (the range is used up)")
+                                             : QString::number(next);
+        printStatus(QStringLiteral("%1%2; the next MMSI is %3\n")
+                        .arg(report.counts())
+                        .arg(control.stopRequested() && control.reason() == LineEvent::Stop::Asked
+                                 ? QStringLiteral(", stopped")
+                                 : QString())
+                        .arg(nextText));
     }
     // Each line has said why it stopped; the run's status says the rest.
     if (outcome.exitCode == ExitMmsiRangeUsedUp || outcome.exitCode == ExitUnitsFailed)

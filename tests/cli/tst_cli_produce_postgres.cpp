@@ -39,6 +39,7 @@ private slots:
     void twoStationsShareTheLedger();
     void serverGoesAwayMidRun();
     void serverCrashesWhileTheLineRuns();
+    void ctrlCWhileTheServerIsFrozen_data();
     void ctrlCWhileTheServerIsFrozen();
 
 private:
@@ -175,18 +176,33 @@ void TestCliProducePostgres::serverCrashesWhileTheLineRuns()
 // The server stops answering (its processes frozen) while a line works: a
 // Ctrl+C still ends the run within the grace a unit gets to finish, well
 // before the ledger's own wait limit, and nothing sent is left without a row.
+void TestCliProducePostgres::ctrlCWhileTheServerIsFrozen_data()
+{
+    QTest::addColumn<int>("frozenMs");
+    QTest::addColumn<QString>("database");
+
+    // Ctrl+C at once finds the line between units, and the run's summary
+    // asks the frozen server; later, the line itself waits for it.
+    QTest::newRow("between units") << 0 << "frozen1";
+    QTest::newRow("waiting for the server") << 1500 << "frozen2";
+}
+
 void TestCliProducePostgres::ctrlCWhileTheServerIsFrozen()
 {
-    const QString created = m_server.createDatabase("frozen", "line4", "line4-pw");
+    QFETCH(int, frozenMs);
+    QFETCH(QString, database);
+
+    const QString user = database + QStringLiteral("_line");
+    const QString created = m_server.createDatabase(database, user, "line4-pw");
     QVERIFY2(created.isEmpty(), qPrintable(created));
-    const QString url = m_server.url("frozen", "line4", "line4-pw");
+    const QString url = m_server.url(database, user, "line4-pw");
     auto sim = lineOfLocators();
     QVERIFY(sim);
     CliProcess line;
     line.start(produce("east", {sim.get()}, url, {}));
     QVERIFY(line.waitForErr(QStringLiteral("programmed MMSI %1").arg(kFirst), 30000));
     QVERIFY(m_server.freeze().isEmpty());
-    QTest::qWait(1500); // the line is now waiting for the frozen server
+    QTest::qWait(frozenMs);
     QElapsedTimer clock;
     clock.start();
     line.interrupt();
@@ -196,6 +212,9 @@ void TestCliProducePostgres::ctrlCWhileTheServerIsFrozen()
     QVERIFY2(run.finished, "Ctrl+C did not end the run while the server was frozen");
     QVERIFY2(tookMs < 10000, qPrintable(QStringLiteral("took %1 ms").arg(tookMs)));
     QVERIFY2(run.exitCode == 0, qPrintable(run.err));
+    // What could not wait for the server is said, not left out in silence.
+    QVERIFY2(run.err.contains(QLatin1String("stopped while it waited for the database")),
+             qPrintable(run.err));
 
     LedgerLocation where;
     QString problem;
