@@ -673,7 +673,11 @@ LedgerResult Ledger::statusCounts(QMap<QString, int> *counts)
     return LedgerResult::success();
 }
 
-LedgerResult Ledger::nextFree(qint64 *mmsi)
+LedgerResult Ledger::nextFree(qint64 *mmsi) { return nextMmsi(mmsi, false); }
+
+LedgerResult Ledger::nextToOffer(qint64 *mmsi) { return nextMmsi(mmsi, true); }
+
+LedgerResult Ledger::nextMmsi(qint64 *mmsi, bool withoutRange)
 {
     LedgerCall call(*this);
     if (call.refused())
@@ -684,34 +688,19 @@ LedgerResult Ledger::nextFree(qint64 *mmsi)
     if (!result.ok())
         return result;
     *mmsi = -1;
-    if (!known)
+    if (!known && !withoutRange)
         return LedgerResult::success();
     QSqlQuery query(QSqlDatabase::database(m_connection, false));
     bool ok = false;
     const qint64 highest = highestMmsi(query, &ok);
     if (!ok)
         return wentAway(QStringLiteral("cannot be read"), query.lastError().text());
-    const qint64 next = qMax(qint64(first), highest + 1);
-    *mmsi = next > qint64(last) ? -1 : next;
-    return LedgerResult::success();
-}
-
-LedgerResult Ledger::nextToOffer(qint64 *mmsi)
-{
-    LedgerCall call(*this);
-    if (call.refused())
-        return call.refusal();
-    quint32 first = 0, last = 0;
-    bool known = false;
-    LedgerResult result = range(&first, &last, &known);
-    if (!result.ok() || known)
-        return known ? nextFree(mmsi) : result;
-    QSqlQuery query(QSqlDatabase::database(m_connection, false));
-    bool ok = false;
-    const qint64 highest = highestMmsi(query, &ok);
-    if (!ok)
-        return wentAway(QStringLiteral("cannot be read"), query.lastError().text());
-    *mmsi = highest < 0 || highest >= 999999999 ? -1 : highest + 1;
+    if (known) {
+        const qint64 next = qMax(qint64(first), highest + 1);
+        *mmsi = next > qint64(last) ? -1 : next;
+    } else {
+        *mmsi = highest < 0 || highest >= 999999999 ? -1 : highest + 1;
+    }
     return LedgerResult::success();
 }
 

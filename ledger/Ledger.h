@@ -150,6 +150,8 @@ private:
     LedgerResult wentAway(const QString &what, const QString &error) const;
     LedgerResult execute(class QSqlQuery &query, const QString &what) const;
     qint64 highestMmsi(class QSqlQuery &query, bool *ok) const;
+    // nextFree(), or with withoutRange nextToOffer().
+    LedgerResult nextMmsi(qint64 *mmsi, bool withoutRange);
     LedgerResult insertReserved(class QSqlQuery &query, quint32 mmsi, const QString &port, int batteryPercent,
                                 const UnitContent &content) const;
     // The station's lines take turns at an SQLite ledger's write lock here;
