@@ -55,8 +55,11 @@ measure_window() { # <window id> <language>
   import -window root -crop "${WIDTH}x${HEIGHT}+0+0" +repage "$RESULTS/window-$2.png"
 }
 switch_to_chinese() { # <window id>: the language button, then the window drawn anew
+  local x y
+  read -r x y <<<"$(control_centre "$LANGUAGE_BUTTON")"
+  [ -n "$y" ] || return 1
   rm -f "$layout_report" # the window writes it again once switched
-  click_control "$LANGUAGE_BUTTON" || return 1
+  xdotool mousemove "$x" "$y" click 1
   xdotool mousemove 1200 1000 # no hover highlight in the pictures
   wait_window "网位仪" 10 >/dev/null || { echo "the window did not switch to Chinese" >&2; return 1; }
   wait_drawn "$1"

@@ -208,14 +208,14 @@ wait_window() { # <title pattern> <seconds>: prints the window id
 window_geometry() { # <window id>
   eval "$(xdotool getwindowgeometry --shell "$1" | grep -E '^(X|Y|WIDTH|HEIGHT)=')"
 }
-# Waits until the window's picture is still: painted, nothing changing
-# (two looks in a row alike).
+# Waits until the window's picture is painted (more than one colour) and
+# still (two looks in a row alike).
 wait_still() { # <window id>
-  local X Y WIDTH HEIGHT i now before=""
+  local X Y WIDTH HEIGHT i colours now before=""
   window_geometry "$1"
   for i in $(seq 50); do
-    now=$(import -window root -crop "${WIDTH}x${HEIGHT}+$X+$Y" rgb:- | md5sum)
-    [ "$now" = "$before" ] && return 0
+    read -r colours now < <(import -window root -crop "${WIDTH}x${HEIGHT}+$X+$Y" -format '%k %#\n' info:) || true
+    [ "${colours:-0}" -gt 1 ] && [ "$now" = "$before" ] && return 0
     before=$now
     sleep 0.2
   done
@@ -263,11 +263,14 @@ wait_layout() { # <window id>
 }
 # The window shown where it is, laid out and painted.
 wait_drawn() { wait_layout "$1" && wait_still "$1"; }
+control_centre() { # <objectName>: prints "<x> <y>", its centre on the screen
+  awk -v name="$1" '$1 == name { print $2 + int($4 / 2), $3 + int($5 / 2); found = 1 } END { exit !found }' \
+    "$layout_report" 2>/dev/null || { echo "no '$1' in the window's layout report" >&2; return 1; }
+}
 click_control() { # <objectName>: a click on its centre
   local x y
-  read -r x y < <(awk -v name="$1" '$1 == name { print $2 + int($4 / 2), $3 + int($5 / 2) }' "$layout_report") || true
-  [ -n "$y" ] || { echo "no '$1' in the window's layout report" >&2; return 1; }
-  xdotool mousemove "$x" "$y" click 1
+  read -r x y <<<"$(control_centre "$1")"
+  [ -n "$y" ] && xdotool mousemove "$x" "$y" click 1
 }
 
 # Starts a window program in the background and remembers its process.
