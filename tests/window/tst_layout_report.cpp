@@ -162,7 +162,7 @@ void TestLayoutReport::followsMoveAndLanguageSwitch()
     QFile::remove(reportPath);
     window->move(window->pos() + QPoint(40, 25));
     QTRY_VERIFY(QFile::exists(reportPath));
-    QTRY_COMPARE(readReport(reportPath).first().rect, window->geometry());
+    QTRY_COMPARE(readReport(reportPath).value(0).rect, window->geometry());
     checkEveryLine();
 
     QFile::remove(reportPath);
