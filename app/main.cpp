@@ -1,4 +1,5 @@
 #include "HighDpi.h"
+#include "LayoutReport.h"
 #include "MainWindow.h"
 #include "ProgramInfo.h"
 
@@ -26,6 +27,7 @@ int main(int argc, char *argv[])
             choice.station = station;
         window.useLedger(choice);
     }
+    reportLayoutWhenAsked(window);
     window.show();
     return application.exec();
 }

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs the given Debian packages that are not installed yet (sudo when
-# not root). Used by the Windows build and test scripts.
+# not root). Used by scripts/install-deps.sh and the Windows build and test
+# scripts.
 set -euo pipefail
 missing=()
 for p in "$@"; do

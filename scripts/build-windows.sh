@@ -11,25 +11,20 @@
 # Installs its Debian packages when missing (sudo when not root).
 set -euo pipefail
 cd "$(dirname "$0")/.."
+source scripts/lib/common.sh
 ROOT=$PWD
 BUILD=$ROOT/build-win
 DIST=$ROOT/dist
 QT_ARCHIVE=$ROOT/../shared/toolchains/qt5.15.8-mingw-w64-x86_64-psql.tar.xz
-TRIPLE=x86_64-w64-mingw32
-GCC_RUNTIME_DIR=/usr/lib/gcc/$TRIPLE/12-posix
-MINGW_LIB_DIR=/usr/$TRIPLE/lib
-
-die() { echo "build-windows: $*" >&2; exit 1; }
-step() { echo "build-windows: $*"; }
 
 # --- Debian packages --------------------------------------------------------
 packages=(cmake make g++-mingw-w64-x86-64-posix mingw-w64-tools binutils-mingw-w64-x86-64
           wine64 nsis zip xz-utils)
 "$ROOT/scripts/apt-install-missing.sh" "${packages[@]}" || die "could not install ${packages[*]}"
-for tool in cmake $TRIPLE-gcc-posix $TRIPLE-g++-posix $TRIPLE-windres $TRIPLE-objdump $TRIPLE-strip makensis zip; do
+for tool in cmake $MINGW_TRIPLE-gcc-posix $MINGW_TRIPLE-g++-posix $MINGW_TRIPLE-windres $MINGW_TRIPLE-objdump $MINGW_TRIPLE-strip makensis zip; do
   command -v "$tool" >/dev/null || die "missing tool '$tool' (Debian packages: ${packages[*]})"
 done
-[ -d "$GCC_RUNTIME_DIR" ] || die "missing the MinGW GCC runtime in $GCC_RUNTIME_DIR (g++-mingw-w64-x86-64-posix)"
+[ -d "$MINGW_RUNTIME_DIR" ] || die "missing the MinGW GCC runtime in $MINGW_RUNTIME_DIR (g++-mingw-w64-x86-64-posix)"
 
 # --- Qt for MinGW -----------------------------------------------------------
 # The PostgreSQL driver and the client library it loads, with OpenSSL for TLS.
@@ -41,7 +36,7 @@ if [ -n "${LOCATOR_QT_MINGW:-}" ]; then
     || die "LOCATOR_QT_MINGW=$QT is not a Qt 5 for MinGW (no lib/cmake/Qt5 or no host bin/moc)"
   has_psql "$QT" || die "LOCATOR_QT_MINGW=$QT lacks the PostgreSQL driver (${PSQL_FILES[*]})"
 else
-  QT=$ROOT/.toolchains/qt5-mingw
+  QT=$QT_MINGW_UNPACKED
   if [ ! -f "$QT/lib/cmake/Qt5/Qt5Config.cmake" ] || ! has_psql "$QT"; then
     [ -f "$QT_ARCHIVE" ] || die "no Qt for MinGW: set LOCATOR_QT_MINGW or provide $QT_ARCHIVE"
     step "unpacking $(basename "$QT_ARCHIVE") into .toolchains/"
@@ -70,9 +65,9 @@ cmake -S "$ROOT" -B "$BUILD" -DCMAKE_TOOLCHAIN_FILE="$ROOT/cmake/mingw-w64-x86_6
 step "building"
 cmake --build "$BUILD" -j"$(nproc)" || die "build failed"
 
-VERSION=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$BUILD/CMakeCache.txt")
+VERSION=$(build_version "$BUILD")
 [ -n "$VERSION" ] || die "no project version in $BUILD/CMakeCache.txt"
-NAME=locator-writer-$VERSION-win64
+NAME=$(windows_package_name "$VERSION")
 
 # --- Stage the portable folder ----------------------------------------------
 STAGE=$BUILD/stage/$NAME
@@ -93,7 +88,7 @@ copy_plugin styles qwindowsvistastyle.dll
 # imports LIBPQ.dll, the file is libpq.dll); so does the search here.
 find_dll() {
   local dir found
-  for dir in "$QT/bin" "$GCC_RUNTIME_DIR" "$MINGW_LIB_DIR"; do
+  for dir in "$QT/bin" "$MINGW_RUNTIME_DIR" "$MINGW_LIB_DIR"; do
     found=$(find "$dir" -maxdepth 1 -type f -iname "$1" -print -quit)
     [ -n "$found" ] && { echo "$found"; return 0; }
   done
@@ -108,7 +103,7 @@ deploy_imports() {
       [ -f "$STAGE/$(basename "$source")" ] && continue
       cp "$source" "$STAGE/"
       queue+=("$STAGE/$(basename "$source")")
-    done < <($TRIPLE-objdump -p "$file" | sed -n 's/^\s*DLL Name: //p')
+    done < <($MINGW_TRIPLE-objdump -p "$file" | sed -n 's/^\s*DLL Name: //p')
   done
 }
 deploy_imports "$STAGE"/*.exe "$STAGE"/*/*.dll
@@ -127,7 +122,7 @@ for dll in Qt5Core.dll Qt5Gui.dll Qt5Widgets.dll Qt5SerialPort.dll libstdc++-6.d
 done
 
 # The MinGW runtime DLLs come with their debugging symbols (libstdc++ 23 MB).
-$TRIPLE-strip --strip-unneeded "$STAGE"/*.exe "$STAGE"/*.dll "$STAGE"/*/*.dll
+$MINGW_TRIPLE-strip --strip-unneeded "$STAGE"/*.exe "$STAGE"/*.dll "$STAGE"/*/*.dll
 
 cp "$ROOT/LICENSE" "$STAGE/LICENSE.txt"
 cp "$ROOT/THIRD-PARTY-NOTICES.txt" "$STAGE/THIRD-PARTY-NOTICES.txt"

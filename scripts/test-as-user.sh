@@ -8,10 +8,10 @@
 # writes there) and gives it back to its owner afterwards.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+source scripts/lib/common.sh
 build=$(realpath "${1:?usage: test-as-user.sh BUILD_DIR [ctest arguments...]}")
 shift
 user=locator-ci
-die() { echo "test-as-user: $*" >&2; exit 1; }
 [ "$(id -u)" -eq 0 ] || die "run it as root: it switches to the user $user"
 [ -d "$build" ] || die "no build tree $build"
 

@@ -2,7 +2,8 @@
 # first (the window's size and language, the Chinese texts, port names as
 # users type them, uninstalling while the window is open, the Linux home left
 # clean). They use that script's variables and helpers (check, cli,
-# start_window, wait_window, stop_window, RESULTS, PROGRAMS, MENU...).
+# start_window, wait_window, wait_drawn, click_control, stop_window, RESULTS,
+# PROGRAMS, MENU...).
 
 # The window as a Windows PC with Tahoma draws it, in English and in Chinese
 # (measured; the wrong font makes it about 684 x 1004, Wine's own theme
@@ -48,23 +49,30 @@ size_close_to_expected() { # <width> <height>
 # Writes "<language> <width> <height>" to window-size.txt and the window's
 # picture to window-<language>.png.
 measure_window() { # <window id> <language>
-  local WIDTH HEIGHT
-  eval "$(xdotool getwindowgeometry --shell "$1" | grep -E '^(WIDTH|HEIGHT)=')"
+  local X Y WIDTH HEIGHT
+  window_geometry "$1"
   echo "$2 $WIDTH $HEIGHT" >>"$RESULTS/window-size.txt"
   import -window root -crop "${WIDTH}x${HEIGHT}+0+0" +repage "$RESULTS/window-$2.png"
+}
+switch_to_chinese() { # <window id>: the language button, then the window drawn anew
+  local x y
+  read -r x y <<<"$(control_centre "$LANGUAGE_BUTTON")"
+  [ -n "$y" ] || return 1
+  rm -f "$layout_report" # the window writes it again once switched
+  xdotool mousemove "$x" "$y" click 1
+  xdotool mousemove 1200 1000 # no hover highlight in the pictures
+  wait_window "网位仪" 10 >/dev/null || { echo "the window did not switch to Chinese" >&2; return 1; }
+  wait_drawn "$1"
 }
 window_sizes() {
   rm -f "$RESULTS/window-size.txt"
   start_window window-size
-  local win WIDTH HEIGHT
+  local win
   win=$(wait_window "V1\\.9" 60) || { echo "no window" >&2; return 1; }
-  xdotool windowmove "$win" 0 0; sleep 2
+  xdotool windowmove "$win" 0 0
+  wait_drawn "$win" || { stop_window "$win"; return 1; }
   measure_window "$win" english
-  # The language button: left of "Production mode", above the progress bar.
-  eval "$(xdotool getwindowgeometry --shell "$win" | grep -E '^(WIDTH|HEIGHT)=')"
-  xdotool mousemove $((WIDTH - 180)) $((HEIGHT - 92)) click 1
-  wait_window "网位仪" 10 >/dev/null || { echo "the window did not switch to Chinese" >&2; stop_window "$win"; return 1; }
-  xdotool mousemove $((WIDTH + 50)) 10; sleep 1 # no hover highlight in the picture
+  switch_to_chinese "$win" || { stop_window "$win"; return 1; }
   measure_window "$win" chinese
   stop_window "$win"
   sed 's/^/    /' "$RESULTS/window-size.txt"
@@ -79,7 +87,7 @@ check_window_size() {
 # --- The installer in Chinese -----------------------------------------------------------
 window_picture() { # <window id> <name>: the window alone, into the results
   local X Y WIDTH HEIGHT
-  eval "$(xdotool getwindowgeometry --shell "$1" | grep -E '^(X|Y|WIDTH|HEIGHT)=')"
+  window_geometry "$1"
   import -window root -crop "${WIDTH}x${HEIGHT}+$X+$Y" +repage "$RESULTS/$2.png"
 }
 # The installer asks for its language first; Simplified Chinese, the second,
@@ -89,12 +97,10 @@ installer_in_chinese() {
   local setup_pid dialog page status=0
   "$WINE" "$SETUP" >/dev/null 2>&1 &
   setup_pid=$!
-  if dialog=$(wait_window "^Locator Writer / " 60); then
-    sleep 1
+  if dialog=$(wait_window "^Locator Writer / " 60) && wait_still "$dialog"; then
     window_picture "$dialog" installer-language
     xdotool mousemove --window "$dialog" 20 20 key Down Return
-    if page=$(wait_window "^Locator Writer [0-9.]* 安装 *\$" 30); then
-      sleep 2
+    if page=$(wait_window "^Locator Writer [0-9.]* 安装 *\$" 30) && wait_still "$page"; then
       window_picture "$page" installer-licence
     else
       echo "no Chinese installer page" >&2; status=1
@@ -164,25 +170,37 @@ check_no_menu_entries() {
 # --- Pictures for the Chinese user guide (only with LOCATOR_GUIDE_PICTURES=<folder>) --------
 # The window in Chinese at each step of README.zh-CN.md, on the answering
 # locator of COM5 (which has no password at the start, and none at the end).
-# Points are those of the 470 x 513 window at 0,0. The installer's pictures
-# come from installer_in_chinese.
+# The window's controls are clicked where its layout report says; points in
+# the ledger dialog are counted from its corners. The pictures are of the
+# 470 x 513 window at 0,0. The installer's pictures come from
+# installer_in_chinese.
+MMSI_FIELD=lineEdit
+INTERVAL_LIST=comboBox
+OLD_PASSWORD=lineEdit_12
+NEW_PASSWORD=lineEdit_13
+NEW_PASSWORD_AGAIN=lineEdit_14
+CHECK_PASSWORD=lineEdit_15
+SET_PASSWORD_BUTTON=pushButton_4
+CLEAR_PASSWORD_BUTTON=pushButton_5
+PRODUCTION_BOX=checkBox
+guide_window=""
 guide_shot() { # <name>: the window as it is now, the pointer off it
   xdotool mousemove 600 600
-  sleep 0.5
+  wait_still "$guide_window" || return 1
   import -window root -crop "${WINDOW_SIZE_EXPECTED[0]}x${WINDOW_SIZE_EXPECTED[1]}+0+0" +repage "$GUIDE/$1.png"
 }
 guide_box() { # <box title> [name]: the box over the window, then closed with Return
   local box i
   box=$(wait_window "^$1\$" 30) || { echo "no box '$1'" >&2; return 1; }
-  sleep 1
+  wait_still "$box" || return 1
   if [ -n "${2:-}" ]; then
     # The window and the box, which a long text makes wider than the window.
     local X Y WIDTH HEIGHT right bottom
-    eval "$(xdotool getwindowgeometry --shell "$box" | grep -E '^(X|Y|WIDTH|HEIGHT)=')"
+    window_geometry "$box"
     right=$(( X + WIDTH > WINDOW_SIZE_EXPECTED[0] ? X + WIDTH : WINDOW_SIZE_EXPECTED[0] ))
     bottom=$(( Y + HEIGHT > WINDOW_SIZE_EXPECTED[1] ? Y + HEIGHT : WINDOW_SIZE_EXPECTED[1] ))
     xdotool mousemove 1200 1000
-    sleep 0.5
+    wait_still "$box" || return 1
     import -window root -crop "${right}x${bottom}+0+0" +repage "$GUIDE/$2.png"
   fi
   # Without a window manager the keyboard goes to the window under the pointer.
@@ -196,8 +214,8 @@ guide_box() { # <box title> [name]: the box over the window, then closed with Re
 guide_dialog() { # <title> [name]: the ledger dialog after its Check, then accepted with OK
   local dialog X Y WIDTH HEIGHT i
   dialog=$(wait_window "^$1\$" 30) || { echo "no dialog '$1'" >&2; return 1; }
-  sleep 1
-  eval "$(xdotool getwindowgeometry --shell "$dialog" | grep -E '^(X|Y|WIDTH|HEIGHT)=')"
+  wait_still "$dialog" || return 1
+  window_geometry "$dialog"
   [ -n "${2:-}" ] || { guide_dialog_ok "$1" "$dialog" "$WIDTH" "$HEIGHT"; return; }
   # Check (right of the next free MMSI), then OK (left of Cancel, below).
   xdotool mousemove --window "$dialog" 10 10; sleep 0.3
@@ -211,9 +229,8 @@ guide_dialog() { # <title> [name]: the ledger dialog after its Check, then accep
     [ "$(import -window root -crop "$line" png:- | md5sum)" != "$before" ] && break
     sleep 0.2
   done
-  sleep 0.5
   xdotool mousemove 600 600
-  sleep 0.5
+  wait_still "$dialog" || return 1
   import -window root -crop "${WIDTH}x${HEIGHT}+$X+$Y" +repage "$GUIDE/$2.png"
   guide_dialog_ok "$1" "$dialog" "$WIDTH" "$HEIGHT"
 }
@@ -228,71 +245,70 @@ guide_dialog_ok() { # <title> <dialog id> <width> <height>: OK, left of Cancel
   done
   return 1
 }
-guide_type() { # <x> <y> [text]: replaces a field's text
-  xdotool mousemove "$1" "$2" click 1
+guide_type() { # <field> [text]: replaces a field's text
+  click_control "$1" || return 1
   xdotool key ctrl+a BackSpace
-  [ -z "${3:-}" ] || xdotool type --delay 40 "$3"
+  [ -z "${2:-}" ] || xdotool type --delay 40 "$2"
 }
 guide_window_steps() {
-  xdotool mousemove 290 421 click 1 # <中文>
-  wait_window "网位仪" 10 >/dev/null || return 1
+  switch_to_chinese "$guide_window" || return 1
   guide_shot zh-01-start
   # The ledger is opened once before the first device operation: under Wine
   # its first opening after a Read does not return (the window then ignores
   # input; reported).
-  xdotool mousemove 397 422 click 1 # 量产模式
+  click_control "$PRODUCTION_BOX" # 量产模式
   guide_dialog 量产台账 || return 1
-  xdotool mousemove 397 422 click 1 # off again
-  xdotool mousemove 308 489 click 1 # 读取
+  click_control "$PRODUCTION_BOX" # off again
+  click_control "$READ_BUTTON" # 读取
   guide_box 成功 zh-02-read-success && guide_shot zh-03-read-done || return 1
-  guide_type 140 91 "MINGZHU 8"
-  xdotool mousemove 195 131 click 1; sleep 0.5; xdotool key Down Down Return # 重复发射间隔
+  guide_type "$NAME_FIELD" "MINGZHU 8"
+  click_control "$INTERVAL_LIST"; sleep 0.5; xdotool key Down Down Return # 重复发射间隔
   guide_shot zh-04-edited
-  xdotool mousemove 421 489 click 1 # 写入
+  click_control "$WRITE_BUTTON" # 写入
   guide_box 成功 zh-05-write-success || return 1
-  guide_type 400 46; guide_type 400 72 123456; guide_type 400 98 123456
-  xdotool mousemove 313 127 click 1 # 修改密码
+  guide_type "$OLD_PASSWORD"; guide_type "$NEW_PASSWORD" 123456; guide_type "$NEW_PASSWORD_AGAIN" 123456
+  click_control "$SET_PASSWORD_BUTTON" # 修改密码
   guide_box 成功 zh-06-password-set || return 1
-  xdotool mousemove 308 489 click 1 # 读取 without the password
+  click_control "$READ_BUTTON" # 读取 without the password
   guide_box 失败 zh-07-wrong-password || return 1
-  guide_type 408 163 123456
+  guide_type "$CHECK_PASSWORD" 123456
   guide_shot zh-08-check-password
-  xdotool mousemove 308 489 click 1
+  click_control "$READ_BUTTON"
   guide_box 成功 || return 1
-  guide_type 400 46 123456; guide_type 400 72; guide_type 400 98
-  xdotool mousemove 408 127 click 1 # 清空密码
+  guide_type "$OLD_PASSWORD" 123456; guide_type "$NEW_PASSWORD"; guide_type "$NEW_PASSWORD_AGAIN"
+  click_control "$CLEAR_PASSWORD_BUTTON" # 清空密码
   guide_box 成功 zh-09-password-cleared || return 1
-  guide_type 408 163; guide_type 400 46
-  guide_type 400 72 1; guide_type 400 98 2
-  xdotool mousemove 313 127 click 1
+  guide_type "$CHECK_PASSWORD"; guide_type "$OLD_PASSWORD"
+  guide_type "$NEW_PASSWORD" 1; guide_type "$NEW_PASSWORD_AGAIN" 2
+  click_control "$SET_PASSWORD_BUTTON"
   guide_box 错误 zh-10-passwords-differ || return 1
-  guide_type 400 72; guide_type 400 98
+  guide_type "$NEW_PASSWORD"; guide_type "$NEW_PASSWORD_AGAIN"
   # Production mode: the ledger dialog first, on a ledger of its own.
-  guide_type 143 49 412000001
-  xdotool mousemove 397 422 click 1 # 量产模式
+  guide_type "$MMSI_FIELD" 412000001
+  click_control "$PRODUCTION_BOX" # 量产模式
   guide_dialog 量产台账 zh-11-production-dialog || return 1
   guide_shot zh-12-production-on
-  xdotool mousemove 421 489 click 1
+  click_control "$WRITE_BUTTON"
   guide_box 成功 zh-13-production-write && guide_shot zh-14-production-next || return 1
   # The same unit again: it holds an MMSI of the ledger already.
-  xdotool mousemove 421 489 click 1
+  click_control "$WRITE_BUTTON"
   guide_box 失败 zh-15-already-programmed || return 1
-  guide_type 143 49 412000001
-  xdotool mousemove 421 489 click 1
+  guide_type "$MMSI_FIELD" 412000001
+  click_control "$WRITE_BUTTON"
   guide_box 失败 zh-16-mmsi-taken || return 1
-  xdotool mousemove 397 422 click 1 # off
-  xdotool mousemove 397 422 click 1 # on again: the ledger's next free MMSI
+  click_control "$PRODUCTION_BOX" # off
+  click_control "$PRODUCTION_BOX" # on again: the ledger's next free MMSI
   guide_dialog 量产台账 zh-17-ledger-next-free || return 1
-  xdotool mousemove 397 422 click 1 # off
-  guide_type 143 49
-  xdotool mousemove 421 489 click 1
+  click_control "$PRODUCTION_BOX" # off
+  guide_type "$MMSI_FIELD"
+  click_control "$WRITE_BUTTON"
   guide_box 出错 zh-18-mmsi-missing || return 1
-  guide_type 143 49 412000123
+  guide_type "$MMSI_FIELD" 412000123
   # No locator: the port stays listed, but nothing answers behind it.
   local link status=0
   link=$(readlink "$WINEPREFIX/dosdevices/com5")
   rm "$WINEPREFIX/dosdevices/com5"
-  xdotool mousemove 308 489 click 1
+  click_control "$READ_BUTTON"
   guide_box 失败 zh-19-no-locator || status=1
   ln -sfn "$link" "$WINEPREFIX/dosdevices/com5"
   return "$status"
@@ -301,7 +317,9 @@ guide_window_pictures() {
   local win status=0
   start_window guide-window
   win=$(wait_window "V1\\.9" 60) || return 1
-  xdotool windowmove "$win" 0 0; sleep 2
+  guide_window=$win
+  xdotool windowmove "$win" 0 0
+  wait_drawn "$win" || { stop_window "$win"; return 1; }
   guide_window_steps || status=1
   stop_window "$win"
   return "$status"

@@ -22,30 +22,26 @@
 # Results and screenshots go to build-win/test-results/.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+source scripts/lib/common.sh
 ROOT=$PWD
 BUILD=$ROOT/build-win
 RESULTS=$BUILD/test-results
-WINE=/usr/lib/wine/wine64
-WINESERVER=/usr/lib/wine/wineserver
 export WINEPREFIX=$BUILD/wineprefix
 export WINEDEBUG=-all
 export WINEDLLOVERRIDES="mscoree,mshtml="   # no Mono/Gecko prompts
-
-die() { echo "test-windows: $*" >&2; exit 1; }
-step() { echo "test-windows: $*"; }
 
 "$ROOT/scripts/apt-install-missing.sh" wine64 xvfb xauth xdotool imagemagick unzip cmake \
   || die "could not install the packages the tests need"
 for tool in "$WINE" "$WINESERVER" Xvfb xdotool import unzip; do
   command -v "$tool" >/dev/null || die "missing '$tool' (Debian: wine64 xvfb xdotool imagemagick unzip)"
 done
-VERSION=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$BUILD/CMakeCache.txt" 2>/dev/null || true)
+VERSION=$(build_version "$BUILD")
 [ -n "$VERSION" ] || die "no Windows build in $BUILD: run scripts/build-windows.sh first"
-NAME=locator-writer-$VERSION-win64
+NAME=$(windows_package_name "$VERSION")
 ZIP=$ROOT/dist/$NAME.zip
 SETUP=$ROOT/dist/$NAME-setup.exe
 [ -f "$ZIP" ] && [ -f "$SETUP" ] || die "missing $ZIP or $SETUP: run scripts/build-windows.sh first"
-QT=${LOCATOR_QT_MINGW:-$ROOT/.toolchains/qt5-mingw}
+QT=${LOCATOR_QT_MINGW:-$QT_MINGW_UNPACKED}
 
 # The Linux build's simulated locator, and its CLI to encode frames with.
 SIM=$ROOT/build/bin/locator-sim
@@ -78,9 +74,9 @@ step "setting up the Wine prefix like a Windows PC"
 "$ROOT/scripts/wine-prefix.sh" || die "could not set up the Wine prefix"
 "$WINESERVER" -k 2>/dev/null || true
 # The serial device map lives only while the server runs: keep one running.
-"$WINESERVER" -p >/dev/null 2>&1 &
-pids+=($!)
-sleep 1
+# The command returns once that server listens (Wine programs started later
+# join it), with status 2 when another server holds the prefix.
+"$WINESERVER" -p >/dev/null 2>&1 || die "could not start a persistent Wine server"
 
 # --- Simulated locators as COM ports ------------------------------------------
 start_sim() { # <com number> <listed|unlisted> <log name> [sim options...]
@@ -118,8 +114,8 @@ check() { # <description> <command...>: records PASS or FAIL
 # scripts/wine-test-run.sh), with the arguments and environment it has in
 # CMake, so a test added later is run without a change here.
 run_windows_ctest() {
-  QT_PLUGIN_PATH="Z:${QT//\//\\}\\plugins" \
-  WINEPATH="Z:${QT//\//\\}\\bin;Z:\\usr\\lib\\gcc\\x86_64-w64-mingw32\\12-posix;Z:\\usr\\x86_64-w64-mingw32\\lib" \
+  QT_PLUGIN_PATH=$(windows_path "$QT/plugins") \
+  WINEPATH="$(windows_path "$QT/bin");$(windows_path "$MINGW_RUNTIME_DIR");$(windows_path "$MINGW_LIB_DIR")" \
   LOCATOR_COM_GOOD=COM5 LOCATOR_COM_SILENT=COM6 LOCATOR_COM_STALL=COM1 \
   LOCATOR_COM_LATE=COM7 LOCATOR_COM_WRONG=COM8 LOCATOR_COM_VANISH=COM9 \
     ctest --test-dir "$BUILD" -V --timeout 300 >"$RESULTS/ctest.txt" 2>&1
@@ -139,12 +135,12 @@ APP=$E2E/$NAME
 cd "$APP"    # no DLL search path: everything comes from the folder
 # What Explorer shows: the window is a GUI program (no console behind it),
 # the CLI a console one; both carry the version resource and the icon.
-subsystem() { x86_64-w64-mingw32-objdump -p "$1" | sed -n 's/^Subsystem.*(\(.*\))/\1/p'; }
+subsystem() { $MINGW_TRIPLE-objdump -p "$1" | sed -n 's/^Subsystem.*(\(.*\))/\1/p'; }
 has_resources() { # <exe>
   local strings; strings=$(strings -el "$1")
   grep -qx "Locator Writer" <<<"$strings" && grep -qx "$VERSION" <<<"$strings" \
     && grep -q "^Copyright" <<<"$strings" \
-    && x86_64-w64-mingw32-objdump -h "$1" | grep -q "\.rsrc"
+    && $MINGW_TRIPLE-objdump -h "$1" | grep -q "\.rsrc"
 }
 check "locator-writer.exe is a Windows GUI program" test "$(subsystem locator-writer.exe)" = "Windows GUI"
 check "locator-cli.exe is a console program" test "$(subsystem locator-cli.exe)" = "Windows CUI"
@@ -207,12 +203,29 @@ wait_window() { # <title pattern> <seconds>: prints the window id
   done
   return 1
 }
-# Clicks a point given relative to the window, which xdotool has moved to 0,0.
-click_at() { xdotool mousemove "$1" "$2" click 1; }
+# Sets X, Y, WIDTH and HEIGHT (the caller's locals) to where the X server has
+# the window.
+window_geometry() { # <window id>
+  eval "$(xdotool getwindowgeometry --shell "$1" | grep -E '^(X|Y|WIDTH|HEIGHT)=')"
+}
+# Waits until the window's picture is painted (more than one colour) and
+# still (two looks in a row alike).
+wait_still() { # <window id>
+  local X Y WIDTH HEIGHT i colours now before=""
+  window_geometry "$1"
+  for i in $(seq 50); do
+    read -r colours now < <(import -window root -crop "${WIDTH}x${HEIGHT}+$X+$Y" -format '%k %#\n' info:) || true
+    [ "${colours:-0}" -gt 1 ] && [ "$now" = "$before" ] && return 0
+    before=$now
+    sleep 0.2
+  done
+  echo "the window $1 did not come to rest" >&2
+  return 1
+}
 close_box() { # <box title> <screenshot name>: the box must appear, then go with Return
   local box i
   box=$(wait_window "^$1\$" 30) || return 1
-  sleep 1
+  wait_still "$box" || return 1
   import -window root "$RESULTS/$2.png"
   xdotool windowactivate --sync "$box" key Return 2>/dev/null || xdotool key Return
   for i in $(seq 50); do
@@ -223,38 +236,79 @@ close_box() { # <box title> <screenshot name>: the box must appear, then go with
   return 1
 }
 
+# The window tells where its controls are (LOCATOR_WRITER_LAYOUT_REPORT): the
+# report has a line a widget, "<objectName> <x> <y> <width> <height>" on the
+# screen, the window first. Controls are clicked where it says, so another
+# font or a wider field moves the click with the control.
+READ_BUTTON=pushButton
+WRITE_BUTTON=pushButton_2
+LANGUAGE_BUTTON=pushButton_3
+NAME_FIELD=lineEdit_2
+layout_report=""
+# Waits until the report tells the window as the X server has it: shown,
+# laid out, and where it is now (after a move or a language switch the
+# report is written anew).
+wait_layout() { # <window id>
+  local X Y WIDTH HEIGHT i
+  for i in $(seq 150); do
+    if [ -s "$layout_report" ]; then
+      window_geometry "$1"
+      [ "$(head -1 "$layout_report")" = "MainWindow $X $Y $WIDTH $HEIGHT" ] && return 0
+    fi
+    sleep 0.2
+  done
+  echo "the window's layout report ($(head -1 "$layout_report" 2>/dev/null)) does not match" \
+    "where the X server has it ($X $Y $WIDTH $HEIGHT)" >&2
+  return 1
+}
+# The window shown where it is, laid out and painted.
+wait_drawn() { wait_layout "$1" && wait_still "$1"; }
+control_centre() { # <objectName>: prints "<x> <y>", its centre on the screen
+  awk -v name="$1" '$1 == name { print $2 + int($4 / 2), $3 + int($5 / 2); found = 1 } END { exit !found }' \
+    "$layout_report" 2>/dev/null || { echo "no '$1' in the window's layout report" >&2; return 1; }
+}
+click_control() { # <objectName>: a click on its centre
+  local x y
+  read -r x y <<<"$(control_centre "$1")"
+  [ -n "$y" ] && xdotool mousemove "$x" "$y" click 1
+}
+
 # Starts a window program in the background and remembers its process.
 window_pid=""
-start_window() { "$WINE" ./locator-writer.exe >"$RESULTS/$1.log" 2>&1 & window_pid=$!; pids+=("$window_pid"); }
+start_window() { # <log name>
+  layout_report=$RESULTS/$1-layout.txt
+  rm -f "$layout_report"
+  LOCATOR_WRITER_LAYOUT_REPORT=$(windows_path "$layout_report") "$WINE" ./locator-writer.exe >"$RESULTS/$1.log" 2>&1 &
+  window_pid=$!
+  pids+=("$window_pid")
+}
 # Closes it as a user would (Alt+F4), and ends it if it does not go.
 stop_window() { # <window id>
   xdotool windowactivate --sync "$1" key alt+F4 2>/dev/null || true
   local i; for i in $(seq 50); do kill -0 "$window_pid" 2>/dev/null || return 0; sleep 0.2; done
   kill "$window_pid" 2>/dev/null || true
-  sleep 1
+  wait "$window_pid" 2>/dev/null || true
 }
 
 window_run() {
   start_window window
   local win
   win=$(wait_window "V1\\.9" 60) || { echo "no window" >&2; return 1; }
-  xdotool windowmove "$win" 0 0; sleep 2
+  xdotool windowmove "$win" 0 0
+  window_steps "$win" || { stop_window "$win"; return 1; }
+  stop_window "$win"
+}
+window_steps() { # <window id>: Read, then Write with a new name
+  wait_drawn "$1" || return 1
   import -window root "$RESULTS/window-start.png"
-  # Read and Write sit at the bottom of the right-hand column, whose width
-  # is fixed; the Name field is near the top left.
-  local WIDTH HEIGHT
-  eval "$(xdotool getwindowgeometry --shell "$win" | grep -E '^(WIDTH|HEIGHT)=')"
-  READ_X=$((WIDTH - 162)); READ_Y=$((HEIGHT - 24))
-  WRITE_X=$((WIDTH - 49)); WRITE_Y=$((HEIGHT - 24))
-  NAME_X=143; NAME_Y=91
   # Read.
-  click_at "$READ_X" "$READ_Y"
+  click_control "$READ_BUTTON" || return 1
   close_box Success window-read || { import -window root "$RESULTS/window-read-failed.png"; return 1; }
   # Write what was read, with a new name typed into the Name field.
-  click_at "$NAME_X" "$NAME_Y"; xdotool key ctrl+a; xdotool type --delay 50 "WINDOW 1"
-  click_at "$WRITE_X" "$WRITE_Y"
+  click_control "$NAME_FIELD" || return 1
+  xdotool key ctrl+a; xdotool type --delay 50 "WINDOW 1"
+  click_control "$WRITE_BUTTON" || return 1
   close_box Success window-write || { import -window root "$RESULTS/window-write-failed.png"; return 1; }
-  stop_window "$win"
 }
 check_window_size
 check "the window reads and writes the locator on COM5" window_run
@@ -282,7 +336,8 @@ installed_window() {
   cd "$ROOT"
   local win
   win=$(wait_window "V1\\.9" 60) || return 1
-  sleep 2; import -window root "$RESULTS/installed-window.png"
+  wait_drawn "$win" || { stop_window "$win"; return 1; }
+  import -window root "$RESULTS/installed-window.png"
   stop_window "$win"
 }
 check "the installed window starts" installed_window
@@ -319,7 +374,8 @@ shared_ledger_tests() {
     start_window chinese-folder-window
     local win
     win=$(wait_window "V1\\.9" 60) || return 1
-    sleep 2; import -window root "$RESULTS/chinese-folder-window.png"
+    wait_drawn "$win" || { stop_window "$win"; return 1; }
+    import -window root "$RESULTS/chinese-folder-window.png"
     stop_window "$win"
   }
   check "the window starts from 网位仪 工具 with its platform plug-in" chinese_folder_window

@@ -14,19 +14,17 @@
 # Needs a running display ($DISPLAY) when it creates the prefix.
 set -euo pipefail
 : "${WINEPREFIX:?WINEPREFIX must name the prefix}"
-WINE=/usr/lib/wine/wine64
-WINESERVER=/usr/lib/wine/wineserver
+source "$(dirname "$0")/lib/common.sh"
 TAHOMA_DIR=/usr/share/wine/fonts
 CHINESE_FONT="WenQuanYi Micro Hei"
 CHINESE_FAMILIES=(SimSun NSimSun "Microsoft YaHei" "Microsoft YaHei UI" "SimHei" "宋体" "新宋体"
                   "微软雅黑")
 
-die() { echo "wine-prefix: $*" >&2; exit 1; }
-
 "$(dirname "$0")/apt-install-missing.sh" wine64 fonts-wine fonts-wqy-microhei \
   || die "could not install wine64 fonts-wine fonts-wqy-microhei"
 [ -f "$TAHOMA_DIR/tahoma.ttf" ] || die "no Tahoma in $TAHOMA_DIR (Debian package fonts-wine)"
-fc-list | grep -q "$CHINESE_FONT" || die "no $CHINESE_FONT (Debian package fonts-wqy-microhei)"
+# Not "fc-list | grep -q": grep's early exit would fail the pipe (pipefail).
+grep -q "$CHINESE_FONT" <<<"$(fc-list)" || die "no $CHINESE_FONT (Debian package fonts-wqy-microhei)"
 
 # The menu builder also runs while the prefix is created: keep it off from
 # the first start, then record that in the prefix for every later one.
@@ -52,7 +50,7 @@ trap 'rm -f "$settings"' EXIT
   for family in "${CHINESE_FAMILIES[@]}"; do printf '"%s"="%s"\r\n' "$family" "$CHINESE_FONT"; done
   printf '\r\n'
 } | iconv -f UTF-8 -t UTF-16LE | { printf '\xff\xfe'; cat; } >"$settings"
-"$WINE" regedit /S "Z:${settings//\//\\}" >/dev/null 2>&1 || die "could not import the prefix's settings"
+"$WINE" regedit /S "$(windows_path "$settings")" >/dev/null 2>&1 || die "could not import the prefix's settings"
 # regedit writes through the server; the files are current once it has gone.
 "$WINESERVER" -w
 grep -q '"winemenubuilder.exe"=""' "$WINEPREFIX/user.reg" \

@@ -6,9 +6,10 @@
 # The caller provides WINEPREFIX, and WINEPATH for the Qt and MinGW DLLs
 # (scripts/test-windows.sh does both).
 set -u
+source "$(dirname "$0")/lib/common.sh"
 exe=$1; shift
 report=$(mktemp --suffix=.txt)
-/usr/lib/wine/wine64 "$exe" "$@" -o "$report,txt" >/dev/null 2>&1
+"$WINE" "$exe" "$@" -o "$report,txt" >/dev/null 2>&1
 status=$?
 cat "$report"
 rm -f "$report"
