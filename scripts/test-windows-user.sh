@@ -8,7 +8,7 @@
 # The window as a Windows PC with Tahoma draws it, in English and in Chinese
 # (measured; the wrong font makes it about 684 x 1004, Wine's own theme
 # 661 wide). Each side may differ by a few pixels with another font version.
-WINDOW_SIZE_EXPECTED=(470 513)
+WINDOW_SIZE_EXPECTED=(546 513)
 WINDOW_SIZE_SLACK=10
 UNINSTALL_KEY='HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall\LocatorWriter'
 # Where the guide's pictures go, if asked for (relative to where the tests start).
@@ -172,7 +172,7 @@ check_no_menu_entries() {
 # locator of COM5 (which has no password at the start, and none at the end).
 # The window's controls are clicked where its layout report says; points in
 # the ledger dialog are counted from its corners. The pictures are of the
-# 470 x 513 window at 0,0. The installer's pictures come from
+# 546 x 513 window at 0,0. The installer's pictures come from
 # installer_in_chinese.
 MMSI_FIELD=lineEdit
 INTERVAL_LIST=comboBox
