@@ -16,6 +16,20 @@
 namespace {
 const QString kPassword = QStringLiteral("000000");
 constexpr quint32 kFirst = 412300001;
+
+// The MMSIs the window station has framed so far, one a line.
+QList<quint32> framesIn(const QString &path)
+{
+    QFile file(path);
+    QList<quint32> mmsis;
+    if (!file.open(QIODevice::ReadOnly))
+        return mmsis;
+    for (const QByteArray &line : file.readAll().split('\n')) {
+        if (!line.isEmpty())
+            mmsis << line.toUInt();
+    }
+    return mmsis;
+}
 } // namespace
 
 class TestWindowAndCliShare : public QObject
@@ -62,8 +76,12 @@ void TestWindowAndCliShare::killedAndRestartedStationsNeverShareAnMmsi()
         window.start(QStringLiteral(PRODUCTION_STATION_PATH),
                      {"--ledger", url, "--station", "window", "--frames", framesFile});
         QVERIFY(window.waitForStarted());
-        // Both at work, then each killed at a moment of its own.
-        QTest::qWait(1500 + random.bounded(1500));
+        // Both at work (the window has sent a frame, however slow its start),
+        // then each killed at a moment of its own.
+        const int framesBefore = framesIn(framesFile).size();
+        QVERIFY2(QTest::qWaitFor([&] { return framesIn(framesFile).size() > framesBefore; }, 30000),
+                 "the window station sent no frame");
+        QTest::qWait(random.bounded(1500));
         QVERIFY2(window.state() == QProcess::Running, "the window station ended on its own");
         if (round % 2 == 0) {
             window.kill();
@@ -78,13 +96,7 @@ void TestWindowAndCliShare::killedAndRestartedStationsNeverShareAnMmsi()
         QVERIFY(window.state() == QProcess::NotRunning || window.waitForFinished(10000));
     }
 
-    QFile frames(framesFile);
-    QVERIFY(frames.open(QIODevice::ReadOnly));
-    QList<quint32> windowFrames;
-    for (const QByteArray &line : frames.readAll().split('\n')) {
-        if (!line.isEmpty())
-            windowFrames << line.toUInt();
-    }
+    const QList<quint32> windowFrames = framesIn(framesFile);
     const QList<quint32> cliFrames = framedMmsis(cliUnit);
     QVERIFY2(windowFrames.size() >= 4 && cliFrames.size() >= 4, "both stations programmed units");
 
