@@ -7,6 +7,7 @@
 #include "PostgresServer.h"
 
 #include <QElapsedTimer>
+#include <QFileInfo>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -303,13 +304,23 @@ void TestLedgerPostgres::urlOptions()
 }
 
 // verify-full against a server whose certificate this test made: the
-// connection is encrypted, and the application name reaches the server.
+// connection is encrypted, and the application name reaches the server. A
+// role the server admits only with a client certificate gets in with the
+// URL's sslcert and sslkey, and not without them.
 void TestLedgerPostgres::tlsWithCertificate()
 {
     PostgresServer tls;
     QString rootCert;
     QString problem = tls.useTls(&rootCert);
     QVERIFY2(problem.isEmpty(), qPrintable(problem));
+    tls.setSetting(QStringLiteral("ssl_ca_file"), rootCert);
+    QFile hba(tls.folder() + QStringLiteral("/data/pg_hba.conf"));
+    QVERIFY(hba.open(QIODevice::ReadOnly));
+    const QByteArray rules = hba.readAll();
+    hba.close();
+    QVERIFY(hba.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    hba.write("hostssl all carrier 127.0.0.1/32 scram-sha-256 clientcert=verify-full\n" + rules);
+    hba.close();
     problem = tls.start();
     QVERIFY2(problem.isEmpty(), qPrintable(problem));
     QVERIFY(
@@ -342,6 +353,42 @@ void TestLedgerPostgres::tlsWithCertificate()
     Ledger refused(QStringLiteral("east"));
     const LedgerResult wrong = refused.open(locationOf(QString(url).replace(rootCert, wrongRoot)));
     QCOMPARE(int(wrong.fault), int(LedgerFault::CannotOpen));
+
+    // A client certificate for the role "carrier", from the server's authority.
+    QVERIFY(tls.createDatabase(QStringLiteral("carried"), QStringLiteral("carrier"), QStringLiteral("pw"))
+                .isEmpty());
+    const QString clientKey = other.filePath(QStringLiteral("client.key"));
+    const QString clientCert = other.filePath(QStringLiteral("client.crt"));
+    const QString authority = QFileInfo(rootCert).absolutePath();
+    const QList<QStringList> steps{
+        {"req", "-subj", "/CN=carrier", "-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:prime256v1", "-nodes",
+         "-keyout", clientKey, "-out", other.filePath("client.csr")},
+        {"x509", "-req", "-in", other.filePath("client.csr"), "-CA", rootCert, "-CAkey",
+         authority + QStringLiteral("/ca.key"), "-CAcreateserial", "-CAserial", other.filePath("ca.srl"),
+         "-days", "2", "-out", clientCert},
+    };
+    for (const QStringList &arguments : steps) {
+        QProcess step;
+        step.setProcessChannelMode(QProcess::MergedChannels);
+        step.start("openssl", arguments);
+        QVERIFY2(step.waitForFinished(60000) && step.exitCode() == 0, step.readAll().constData());
+    }
+    // The client library uses a key only when no one else may read it.
+    QVERIFY(QFile::setPermissions(clientKey, QFile::ReadOwner | QFile::WriteOwner));
+    const QString carried
+        = tls.url(QStringLiteral("carried"), QStringLiteral("carrier"), QStringLiteral("pw"))
+        + QStringLiteral("?sslmode=verify-full&sslrootcert=%1").arg(rootCert);
+    Ledger withCertificate(QStringLiteral("east"));
+    const LedgerResult certified = withCertificate.open(
+        locationOf(carried + QStringLiteral("&sslcert=%1&sslkey=%2").arg(clientCert, clientKey)));
+    QVERIFY2(certified.ok(), qPrintable(certified.message));
+    Ledger withoutCertificate(QStringLiteral("east"));
+    const LedgerResult uncertified = withoutCertificate.open(
+        locationOf(carried
+                   + QStringLiteral("&sslcert=%1&sslkey=%2")
+                         .arg(other.filePath("none.crt"), other.filePath("none.key"))));
+    QCOMPARE(int(uncertified.fault), int(LedgerFault::CannotOpen));
+    QVERIFY2(uncertified.message.contains(QLatin1String("certificate")), qPrintable(uncertified.message));
     QVERIFY(tls.stop().isEmpty());
 }
 
