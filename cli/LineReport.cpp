@@ -151,7 +151,7 @@ void LineReport::printText(const LineEvent &e)
         const Outcome why = lineEndOutcome(e);
         if (!why.ok())
             printError(why.message + QStringLiteral("; the line on %1 stopped").arg(e.line));
-        else if (!e.ledger.ok()) // Ctrl+C cut a wait for the ledger short
+        else if (e.ledgerCutOff())
             printStatus(e.ledger.message + QStringLiteral("; the line on %1 stopped\n").arg(e.line));
         return;
     }

@@ -260,8 +260,7 @@ int runProduce(const QCommandLineParser &parser)
     // the user wait a second time.
     bool ledgerFailed = false;
     for (const LineEvent &end : ends)
-        ledgerFailed = ledgerFailed || end.stop == LineEvent::Stop::LedgerFault
-            || (end.stop == LineEvent::Stop::Asked && !end.ledger.ok()); // cut off by Ctrl+C
+        ledgerFailed = ledgerFailed || end.stop == LineEvent::Stop::LedgerFault || end.ledgerCutOff();
     if (!ledgerFailed) {
         const LedgerResult asked = ledger.nextFree(&next);
         const QString nextText = !asked.ok() ? QStringLiteral("not known (%1)").arg(asked.message)

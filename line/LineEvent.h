@@ -38,6 +38,10 @@ struct LineEvent
     LinkResult link;         // UnitFailed, Stopped (PortFault): the device's side
     LedgerResult ledger;     // Stopped (LedgerFault, RangeUsedUp): the ledger's side
     Stop stop = Stop::Asked; // Stopped
+
+    // Stopped by a stop that could not wait for the ledger (Ctrl+C while a
+    // database call hung): what was cut off stays "reserved".
+    bool ledgerCutOff() const { return stop == Stop::Asked && !ledger.ok(); }
 };
 
 // Receives a line's events on the line's thread: implementations must be

@@ -239,7 +239,8 @@ void TestCliProduce::topOfTheRange()
     m_sim->setLineMode(100);
     const CliRun last = runCli(produce({"--first-mmsi", "999999998", "--count", "3"}));
     QCOMPARE(last.exitCode, 7);
-    QVERIFY2(last.err.contains("MMSI range of the ledger " + m_ledger + " is used up"), qPrintable(last.err));
+    QVERIFY2(last.err.count("MMSI range of the ledger " + m_ledger + " is used up") == 1,
+             qPrintable(last.err));
     QCOMPARE(framedMmsis(*m_sim), (QList<quint32>{999999998, 999999999}));
 
     // A restart on that ledger stops before asking any locator.
