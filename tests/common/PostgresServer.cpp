@@ -202,12 +202,9 @@ QString PostgresServer::useTls(QString *rootCert)
                     file("server.crt")},
     };
     for (const QStringList &arguments : steps) {
-        QProcess openssl;
-        openssl.setProcessChannelMode(QProcess::MergedChannels);
-        openssl.start(QStringLiteral("openssl"), arguments);
-        if (!openssl.waitForFinished(60000) || openssl.exitStatus() != QProcess::NormalExit
-            || openssl.exitCode() != 0)
-            return QStringLiteral("openssl failed: ") + QString::fromLocal8Bit(openssl.readAll());
+        const QString problem = runOpenssl(arguments);
+        if (!problem.isEmpty())
+            return problem;
     }
     // The server reads its key only when no one else may.
     QFile::setPermissions(file("server.key"), QFile::ReadOwner | QFile::WriteOwner);
@@ -259,4 +256,19 @@ QString PostgresServer::createDatabase(const QString &database, const QString &u
 QString PostgresServer::url(const QString &database, const QString &user, const QString &password) const
 {
     return QStringLiteral("postgresql://%1:%2@127.0.0.1:%3/%4").arg(user, password).arg(m_port).arg(database);
+}
+
+QString runOpenssl(const QStringList &arguments, const QString &folder)
+{
+    QProcess process;
+    if (!folder.isEmpty())
+        process.setWorkingDirectory(folder);
+    process.setProcessChannelMode(QProcess::MergedChannels);
+    process.start(QStringLiteral("openssl"), arguments);
+    if (!process.waitForFinished(60000) || process.exitStatus() != QProcess::NormalExit
+        || process.exitCode() != 0) {
+        return QStringLiteral("openssl %1 failed: %2 %3")
+            .arg(arguments.value(0), process.errorString(), QString::fromLocal8Bit(process.readAll()));
+    }
+    return QString();
 }

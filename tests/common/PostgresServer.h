@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 #include <QTemporaryDir>
 
 #include <memory>
@@ -61,3 +62,8 @@ private:
     bool m_running = false;
     bool m_asPostgresUser = false;
 };
+
+// Runs openssl with arguments in folder (the current folder when empty);
+// empty on success, otherwise what it said. The tests make their TLS
+// authorities, server and client certificates with it.
+QString runOpenssl(const QStringList &arguments, const QString &folder = QString());

@@ -344,12 +344,10 @@ void TestLedgerPostgres::tlsWithCertificate()
     // Another authority's certificate is not this server's.
     QTemporaryDir other;
     const QString wrongRoot = other.filePath(QStringLiteral("wrong.crt"));
-    QProcess openssl;
-    openssl.start("openssl",
-                  {"req", "-x509", "-days", "2", "-subj", "/CN=another authority", "-newkey", "ec",
-                   "-pkeyopt", "ec_paramgen_curve:prime256v1", "-nodes", "-keyout",
-                   other.filePath("wrong.key"), "-out", wrongRoot});
-    QVERIFY(openssl.waitForFinished(60000) && openssl.exitCode() == 0);
+    problem = runOpenssl({"req", "-x509", "-days", "2", "-subj", "/CN=another authority", "-newkey", "ec",
+                          "-pkeyopt", "ec_paramgen_curve:prime256v1", "-nodes", "-keyout",
+                          other.filePath("wrong.key"), "-out", wrongRoot});
+    QVERIFY2(problem.isEmpty(), qPrintable(problem));
     Ledger refused(QStringLiteral("east"));
     const LedgerResult wrong = refused.open(locationOf(QString(url).replace(rootCert, wrongRoot)));
     QCOMPARE(int(wrong.fault), int(LedgerFault::CannotOpen));
@@ -368,10 +366,8 @@ void TestLedgerPostgres::tlsWithCertificate()
          "-days", "2", "-out", clientCert},
     };
     for (const QStringList &arguments : steps) {
-        QProcess step;
-        step.setProcessChannelMode(QProcess::MergedChannels);
-        step.start("openssl", arguments);
-        QVERIFY2(step.waitForFinished(60000) && step.exitCode() == 0, step.readAll().constData());
+        problem = runOpenssl(arguments);
+        QVERIFY2(problem.isEmpty(), qPrintable(problem));
     }
     // The client library uses a key only when no one else may read it.
     QVERIFY(QFile::setPermissions(clientKey, QFile::ReadOwner | QFile::WriteOwner));

@@ -3,7 +3,6 @@
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
-#include <QProcess>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -15,27 +14,13 @@
 
 namespace {
 
-QString openssl(const QStringList &arguments, const QString &folder)
-{
-    QProcess process;
-    process.setWorkingDirectory(folder);
-    process.setProcessChannelMode(QProcess::MergedChannels);
-    process.start(QStringLiteral("openssl"), arguments);
-    if (!process.waitForFinished(60000) || process.exitStatus() != QProcess::NormalExit
-        || process.exitCode() != 0) {
-        return QStringLiteral("openssl %1 failed: %2 %3")
-            .arg(arguments.value(0), process.errorString(), QString::fromLocal8Bit(process.readAll()));
-    }
-    return QString();
-}
-
 // A self-signed root certificate (EC keys: made in milliseconds).
 QString makeRoot(const QString &name, const QString &folder)
 {
-    return openssl({"req", "-x509", "-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:prime256v1", "-nodes",
-                    "-keyout", name + ".key", "-out", name + ".crt", "-days", "2", "-subj",
-                    "/CN=" + name + " ledger test root"},
-                   folder);
+    return runOpenssl({"req", "-x509", "-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:prime256v1", "-nodes",
+                       "-keyout", name + ".key", "-out", name + ".crt", "-days", "2", "-subj",
+                       "/CN=" + name + " ledger test root"},
+                      folder);
 }
 
 // The server's socket folder: the temporary folder PostgresServer made
@@ -117,12 +102,12 @@ QString TlsLedgerServer::makeCertificates()
     extensions.close();
     for (const QString &problem :
          {makeRoot(QStringLiteral("root"), folder), makeRoot(QStringLiteral("stranger"), folder),
-          openssl({"req", "-new", "-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:prime256v1", "-nodes",
-                   "-keyout", "server.key", "-out", "server.csr", "-subj", "/CN=127.0.0.1"},
-                  folder),
-          openssl({"x509", "-req", "-in", "server.csr", "-CA", "root.crt", "-CAkey", "root.key",
-                   "-CAcreateserial", "-days", "2", "-extfile", "server.ext", "-out", "server.crt"},
-                  folder)}) {
+          runOpenssl({"req", "-new", "-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:prime256v1", "-nodes",
+                      "-keyout", "server.key", "-out", "server.csr", "-subj", "/CN=127.0.0.1"},
+                     folder),
+          runOpenssl({"x509", "-req", "-in", "server.csr", "-CA", "root.crt", "-CAkey", "root.key",
+                      "-CAcreateserial", "-days", "2", "-extfile", "server.ext", "-out", "server.crt"},
+                     folder)}) {
         if (!problem.isEmpty())
             return problem;
     }
